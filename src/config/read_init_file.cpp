@@ -64,6 +64,10 @@ void ReadInitFile(const LdiCall* call) {
     ++lineNumber;
     ApplyInitLine(*workspace, line, lineNumber, name);
   }
+  if (reader.Truncated()) {
+    HostLog(kLogInfo, "LDIYY> ReadInitFile() '%s' read up to %u bytes only", name,
+            static_cast<unsigned>(TextModeReader::kMaxFileBytes));
+  }
   CloseFile(file);
 }
 

@@ -11,7 +11,8 @@ namespace tcudv {
 using FileHandle = intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
-// Opens an existing file for reading; kNoFile when it does not open.
+// Opens an existing regular file for reading without waiting; kNoFile when it
+// does not open or is anything else (a directory, a FIFO, a device).
 FileHandle OpenForReading(const char* name);
 // Up to size bytes; 0 at the end of the file or on a read error.
 size_t ReadBytes(FileHandle file, char* buffer, size_t size);

@@ -11,12 +11,14 @@ namespace tcudv {
 FileHandle OpenForReading(const char* name) {
   int fd;
   do {
-    fd = open(name, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO of that name would hold the open for ever.
+    fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kNoFile;
-  // A directory opens here but not on Windows: there, as here, it is no file.
+  // Only a regular file is a file here: a directory, a FIFO or a device
+  // (a link to /dev/zero never ends) counts as missing.
   struct stat status;
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(fd);
     return kNoFile;
   }

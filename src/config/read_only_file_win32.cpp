@@ -7,7 +7,13 @@ namespace tcudv {
 FileHandle OpenForReading(const char* name) {
   const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(file);
+  if (file == INVALID_HANDLE_VALUE) return kNoFile;
+  // Only a file on a disk: a pipe or a device of that name counts as missing.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return kNoFile;
+  }
+  return reinterpret_cast<FileHandle>(file);
 }
 
 size_t ReadBytes(FileHandle file, char* buffer, size_t size) {

@@ -9,8 +9,15 @@ constexpr int kEndOfFileMark = 0x1A;
 
 int TextModeReader::NextByte() {
   if (blockAt == blockLength) {
-    blockLength = ReadBytes(file, block, sizeof block);
+    if (fileBytes == kMaxFileBytes) {
+      char probe;
+      truncated = ReadBytes(file, &probe, 1) != 0;
+      return kEnd;
+    }
+    const size_t room = kMaxFileBytes - fileBytes;
+    blockLength = ReadBytes(file, block, room < sizeof block ? room : sizeof block);
     blockAt = 0;
+    fileBytes += blockLength;
     if (blockLength == 0) return kEnd;  // a read error ends the file as its end does
   }
   return static_cast<unsigned char>(block[blockAt++]);

@@ -18,6 +18,12 @@ class TextModeReader {
   // character was left. size must be at least 2.
   bool ReadLine(char* buffer, size_t size);
 
+  // Whether the file went on past the most that is read of it.
+  bool Truncated() const { return truncated; }
+
+  // No initialisation file is anywhere near this; what lies beyond is not read.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
  private:
   static constexpr int kEnd = -1;
   static constexpr int kNothingPending = -2;
@@ -29,7 +35,9 @@ class TextModeReader {
   char block[512];
   size_t blockLength = 0;
   size_t blockAt = 0;
+  size_t fileBytes = 0;
   bool ended = false;
+  bool truncated = false;
   int pending = kNothingPending;  // the byte read after a lone CR
 };
 

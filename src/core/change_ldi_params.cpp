@@ -1,6 +1,7 @@
 #include "core/lifecycle.h"
 #include "core/open_com.h"
 #include "core/port_description.h"
+#include "core/reply_timeout.h"
 #include "core/workspace.h"
 #include "entry/host_log.h"
 #include "serial/sio.h"
@@ -18,7 +19,12 @@ int32_t ChangeLdiParams(LdiCall* call) {
   if (workspace == nullptr || params == nullptr) return LDI_REFUSED;
 
   if (params->replyTimeout != 0 && params->replyTimeout != kKeepTimeout) {
-    workspace->replyTimeout = static_cast<int32_t>(params->replyTimeout);
+    workspace->replyTimeout = UsableReplyTimeout(params->replyTimeout);
+    if (static_cast<uint32_t>(workspace->replyTimeout) != params->replyTimeout) {
+      HostLog(kLogInfo, "LDIYY> ChangeLdiParams() reply time-out %u replaced by %d",
+              static_cast<unsigned>(params->replyTimeout),
+              static_cast<int>(workspace->replyTimeout));
+    }
   }
   char name[kPortNameSize];
   StorePortName(name, params->portName);
@@ -33,7 +39,7 @@ int32_t ChangeLdiParams(LdiCall* call) {
     return LDI_FAILED;
   }
   workspace->portHandle = handle;
-  SioSetReadTimeout(handle, workspace->replyTimeout);
+  SioSetReadTimeout(handle, UsableReplyTimeout(workspace->replyTimeout));
   return LDI_OK;
 }
 

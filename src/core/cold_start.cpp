@@ -2,6 +2,7 @@
 #include "core/lifecycle.h"
 #include "core/open_com.h"
 #include "core/port_description.h"
+#include "core/reply_timeout.h"
 #include "core/workspace.h"
 #include "entry/ended_flag.h"
 #include "entry/host_log.h"
@@ -22,7 +23,11 @@ int32_t ColdStart(LdiCall* call) {
 
   SetEndedFlag(0);
   HostLog(kLogInfo, kVersionLine);
-  workspace->replyTimeout = startup->replyTimeout;
+  workspace->replyTimeout = UsableReplyTimeout(startup->replyTimeout);
+  if (workspace->replyTimeout != startup->replyTimeout) {
+    HostLog(kLogInfo, "LDIYY> ColdStart() reply time-out %d replaced by %d",
+            static_cast<int>(startup->replyTimeout), static_cast<int>(workspace->replyTimeout));
+  }
   workspace->portHandle = 0;  // a port an earlier ColdStart opened is forgotten, not closed
   workspace->frameGap = kDefaultFrameGap;
   SetDefinedPortDescription(*workspace);
@@ -38,7 +43,7 @@ int32_t ColdStart(LdiCall* call) {
       return LDI_FAILED;
     }
     workspace->portHandle = handle;
-    SioSetReadTimeout(handle, startup->replyTimeout);
+    SioSetReadTimeout(handle, workspace->replyTimeout);
   }
   HostLog(kLogInfo, "LDIYY> ColdStart() installation OK!");
   return LDI_OK;

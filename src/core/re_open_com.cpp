@@ -1,5 +1,6 @@
 #include "core/lifecycle.h"
 #include "core/open_com.h"
+#include "core/reply_timeout.h"
 #include "core/workspace.h"
 #include "entry/host_log.h"
 #include "serial/sio.h"
@@ -16,7 +17,8 @@ int32_t ReOpenCom(LdiCall* call) {
     return LDI_FAILED;
   }
   workspace->portHandle = handle;
-  SioSetReadTimeout(handle, workspace->replyTimeout);
+  // Only a workspace that never saw ColdStart holds an unusable one.
+  SioSetReadTimeout(handle, UsableReplyTimeout(workspace->replyTimeout));
   HostLog(kLogInfo, "LDIYY> ReOpenCom() exited 0");
   return LDI_OK;
 }

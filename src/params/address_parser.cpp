@@ -25,6 +25,18 @@ size_t BoundedLength(const char* text, size_t limit) {
   return length;
 }
 
+// The host's text as far as the parser may read it, for a log line: an
+// address text need not end within the bytes the host gave.
+struct ShownText {
+  char text[kMaxAddressLength + 2];
+};
+
+ShownText Shown(const char* text) {
+  ShownText shown{};
+  std::memcpy(shown.text, text, BoundedLength(text, kMaxAddressLength));
+  return shown;
+}
+
 // Only a to z: the host's texts are ASCII, and the C locale must not matter.
 void UpperCase(char* text) {
   for (; *text != '\0'; ++text) {
@@ -61,7 +73,7 @@ bool FitsFloat(int32_t kind) {
 
 int32_t Parse(LdiGateAddress* gate, const Workspace* workspace) {
   if (BoundedLength(gate->address, kMaxAddressLength) > kMaxAddressLength) {
-    HostLog(kLogInfo, "LDIYY> Parse() Address string wrong length '%s'", gate->address);
+    HostLog(kLogInfo, "LDIYY> Parse() Address string wrong length '%s'", Shown(gate->address).text);
     return LDI_REFUSED;
   }
   char copy[kMaxAddressLength + 1] = {};
@@ -116,7 +128,7 @@ int32_t SingleAddressParser(LdiCall* call) {
   }
   const Workspace* workspace = WorkspaceOf(call);
   if (workspace == nullptr) {
-    HostLog(kLogInfo, "LDIYY> SingleParse() no workspace for gate '%s'", gate->address);
+    HostLog(kLogInfo, "LDIYY> SingleParse() no workspace for gate '%s'", Shown(gate->address).text);
     return LDI_REFUSED;
   }
   if (Parse(gate, workspace) != LDI_OK) return LDI_REFUSED;

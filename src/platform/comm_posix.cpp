@@ -21,31 +21,19 @@ namespace {
 // ---- the port table -------------------------------------------------------
 
 // The kernel keeps no read time-outs and none of the DCB fields termios cannot
-// hold, so each open port has a record here: fixed, no heap, slots claimed atomically.
+// hold, so each open port has a record here, indexed by its descriptor: no
+// heap, no count of ports of its own; only descriptors from kMaxDescriptor on
+// cannot be ports. The table is zero at start and only touched pages cost memory.
 struct PortRecord {
-  std::atomic<int> claimed{0};  // 0 free, 1 taken
-  std::atomic<int> fd{-1};      // published once the record is filled
-  bool tty = false;             // false: the null device or a plain file, no port state
-  bool framingKept = false;     // the device keeps no framing (a pseudo-terminal): report ours
-  LineState kept{};             // the fields termios cannot hold
-  CommTimeouts timeouts{};
+  std::atomic<bool> open;  // published once the record is filled
+  bool tty;                // false: the null device or a plain file, no port state
+  bool framingKept;        // the device keeps no framing (a pseudo-terminal): report ours
+  LineState kept;          // the fields termios cannot hold
+  CommTimeouts timeouts;
 };
 
-constexpr size_t kPortSlots = 64;
-PortRecord ports[kPortSlots];
-
-PortRecord* Claim() {
-  for (PortRecord& port : ports) {
-    int expected = 0;
-    if (port.claimed.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) return &port;
-  }
-  return nullptr;
-}
-
-void Release(PortRecord* port) {
-  port->fd.store(-1, std::memory_order_release);
-  port->claimed.store(0, std::memory_order_release);
-}
+constexpr int kMaxDescriptor = 65536;
+PortRecord ports[kMaxDescriptor];
 
 // The handle is the descriptor plus one: never 0, never kInvalidHandle.
 CommHandle HandleOf(int fd) {
@@ -53,12 +41,9 @@ CommHandle HandleOf(int fd) {
 }
 
 PortRecord* PortOf(CommHandle handle) {
-  if (handle == 0 || handle == kInvalidHandle || handle - 1u > 0x7FFFFFFFu) return nullptr;
-  const int fd = static_cast<int>(handle - 1u);
-  for (PortRecord& port : ports) {
-    if (port.fd.load(std::memory_order_acquire) == fd) return &port;
-  }
-  return nullptr;
+  if (handle == 0 || handle - 1u >= static_cast<CommHandle>(kMaxDescriptor)) return nullptr;
+  PortRecord& port = ports[handle - 1u];
+  return port.open.load(std::memory_order_acquire) ? &port : nullptr;
 }
 
 // A port with line state: a tty opened here.
@@ -68,7 +53,7 @@ PortRecord* TtyOf(CommHandle handle) {
 }
 
 int FdOf(const PortRecord* port) {
-  return port->fd.load(std::memory_order_relaxed);
+  return static_cast<int>(port - ports);
 }
 
 // ---- time -----------------------------------------------------------------
@@ -292,17 +277,17 @@ CommHandle CommOpen(const char* name) {
     }
   }
 
-  PortRecord* port = Claim();
-  if (port == nullptr) {
+  if (fd >= kMaxDescriptor) {
     if (tty) ioctl(fd, TIOCNXCL);
     close(fd);
     return kInvalidHandle;
   }
-  port->tty = tty;
-  port->framingKept = false;
-  port->kept = StartingKeptFields();
-  port->timeouts = CommTimeouts{0, 0, 0, 0, 0};
-  port->fd.store(fd, std::memory_order_release);
+  PortRecord& port = ports[fd];
+  port.tty = tty;
+  port.framingKept = false;
+  port.kept = StartingKeptFields();
+  port.timeouts = CommTimeouts{0, 0, 0, 0, 0};
+  port.open.store(true, std::memory_order_release);
   return HandleOf(fd);
 }
 
@@ -311,7 +296,8 @@ bool CommClose(CommHandle handle) {
   if (port == nullptr) return false;
   const int fd = FdOf(port);
   if (port->tty) ioctl(fd, TIOCNXCL);
-  Release(port);
+  // The record goes before the descriptor: the next open may get the same number.
+  port->open.store(false, std::memory_order_release);
   return close(fd) == 0;
 }
 

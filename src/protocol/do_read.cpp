@@ -44,6 +44,9 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
     HostLog(kLogInfo, "LDIYY> Gate %u cannot be read.", static_cast<unsigned>(io->param));
     return LDI_REFUSED;
   }
+  // A reply converts only into a float or a word; any other type would be sent
+  // for and then dropped, so it is refused before the line is used.
+  if (io->type != LDI_TYPE_FLOAT && io->type != LDI_TYPE_WORD) return LDI_REFUSED;
   uint8_t length = BuildReadFrame(*io, ws.requestBuffer, sizeof ws.requestBuffer);
   const int gate = static_cast<int>(io->param);
 
@@ -58,6 +61,8 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
       continue;
     }
     if (ReadReply(ws.replyBuffer, sizeof ws.replyBuffer, ws.portHandle) != 0) {
+      // The answer may still be on its way: it must be gone before any next frame.
+      AwaitQuietLine(ws.portHandle);
       if (io->param == kParamTmp) {
         result = LDI_FAILED;
         HostLog(kLogInfo, "LDIYY> DoRead() Read reply error retry %d for gate 0", attempt);
@@ -79,6 +84,7 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
     if (ws.replyBuffer[0] != ' ' && ws.replyBuffer[0] != '-') {
       result = LDI_FAILED;
       HostLog(kLogInfo, "LDIYY> DoRead() Read reply invalid retry %d", attempt);
+      AwaitQuietLine(ws.portHandle);
       continue;
     }
     break;

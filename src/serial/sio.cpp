@@ -9,11 +9,17 @@ namespace {
 inline constexpr uint32_t kOpenReadConstantMs = 1000;
 inline constexpr uint32_t kQueueSize = 1200;
 inline constexpr char kErrorChar = static_cast<char>(0xFC);
-inline constexpr int32_t kDrainTimeout = 5;  // 50 ms, in units of 10 ms
+inline constexpr uint32_t kDrainReadMs = 50;
 inline constexpr uint32_t kDrainChunk = 512;
+// No write waits for ever: a device that stops taking bytes (a wedged adapter,
+// a peer that holds the line) fails the write after 5 s and 10 ms a byte.
+inline constexpr uint32_t kWriteBoundMs = 5000;
+inline constexpr uint32_t kWriteBoundPerByteMs = 10;
 
 // Line parameters: only the low byte of the three code fields is used.
-inline uint8_t LowByte(uint16_t field) { return static_cast<uint8_t>(field & 0xFFu); }
+inline uint8_t LowByte(uint16_t field) {
+  return static_cast<uint8_t>(field & 0xFFu);
+}
 
 // The port-settings word's three groups; in each the first row present decides.
 void ApplyPortSettings(uint16_t word, LineState* state) {
@@ -40,6 +46,15 @@ void ApplyPortSettings(uint16_t word, LineState* state) {
   }
 }
 
+// A port opened without configuration keeps its read time-outs, but gets the write bound.
+void BoundWrites(CommHandle port) {
+  CommTimeouts timeouts{};
+  if (!CommGetTimeouts(port, &timeouts)) return;
+  timeouts.writeTotalTimeoutMultiplier = kWriteBoundPerByteMs;
+  timeouts.writeTotalTimeoutConstant = kWriteBoundMs;
+  CommSetTimeouts(port, timeouts);
+}
+
 }  // namespace
 
 int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
@@ -56,7 +71,10 @@ int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t port
     CommClose(port);
     return SIO_GET_STATE_FAILED;
   }
-  if (portSettings == 0) return SIO_OK;
+  if (portSettings == 0) {
+    BoundWrites(port);
+    return SIO_OK;
+  }
 
   state.baudRate = lineParams->baudRate;
   state.byteSize = LowByte(lineParams->dataBits);
@@ -64,7 +82,7 @@ int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t port
   if (state.parity != 0) state.fParity = true;  // a code of 0 leaves fParity as read
   state.stopBits = LowByte(lineParams->stopBits);
 
-  const CommTimeouts timeouts{0, 0, kOpenReadConstantMs, 0, 0};
+  const CommTimeouts timeouts{0, 0, kOpenReadConstantMs, kWriteBoundPerByteMs, kWriteBoundMs};
   if (!CommSetTimeouts(port, timeouts)) {
     CommClose(port);
     return SIO_OPEN_FAILED;
@@ -82,7 +100,9 @@ int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t port
   return SIO_OK;
 }
 
-int32_t SioClose(CommHandle handle) { return CommClose(handle) ? SIO_OK : SIO_IO_FAILED; }
+int32_t SioClose(CommHandle handle) {
+  return CommClose(handle) ? SIO_OK : SIO_IO_FAILED;
+}
 
 int32_t SioSetReadTimeout(CommHandle handle, int32_t timeout) {
   CommTimeouts timeouts{};
@@ -101,16 +121,28 @@ int32_t SioPurgeInput(CommHandle handle) {
   const bool queried = CommClearError(handle, &counts);
   if (queried && counts.cbInQue == 0) return SIO_OK;
 
-  const int32_t previous = SioSetReadTimeout(handle, kDrainTimeout);
+  // The port's own time-outs come back exactly as they were, whatever the purge found.
+  CommTimeouts kept{};
+  const bool timed = CommGetTimeouts(handle, &kept);
+  if (timed) {
+    CommTimeouts drain = kept;
+    drain.readTotalTimeoutConstant = kDrainReadMs;
+    CommSetTimeouts(handle, drain);
+  }
+  // A device that floods the line would keep full reads coming for ever: take
+  // what was waiting when the purge began and one chunk more, no further.
+  const uint64_t bound = uint64_t{queried ? counts.cbInQue : 0} + kDrainChunk;
+  uint64_t taken = 0;
   unsigned char scratch[kDrainChunk];
   bool readOk = false;
   uint32_t got = 0;
   do {
     got = 0;
     readOk = CommRead(handle, scratch, kDrainChunk, &got);
-  } while (readOk && got == kDrainChunk);
+    taken += got;
+  } while (readOk && got == kDrainChunk && taken < bound);
 
-  if (previous != 0) SioSetReadTimeout(handle, previous);
+  if (timed) CommSetTimeouts(handle, kept);
   return readOk ? SIO_OK : SIO_OPEN_FAILED;
 }
 

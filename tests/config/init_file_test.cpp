@@ -1,13 +1,20 @@
 #include "config/init_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/temp_current_directory.h"
+#include "config/text_mode_reader.h"
 #include "core/workspace.h"
 #include "params/parameter_table.h"
 #include "support/log_capture.h"
@@ -230,6 +237,42 @@ TEST_F(InitFile, DirectoryOfThatNameIsNoFile) {
   TempCurrentDirectory::Write("TCUDV3.INT", "?\n");
   Read();
   EXPECT_EQ(CapturedLog(), (Log{{32, Illegal(1, "TCUDV3.INT")}}));
+}
+
+// Only a regular file is read: a link to a device that never ends, or a FIFO
+// that nobody writes, counts as missing and the next name is tried.
+TEST_F(InitFile, DeviceOrFifoOfThatNameIsNoFile) {
+  std::filesystem::create_symlink("/dev/zero", "TCUDV03.INT");
+  TempCurrentDirectory::Write("TCUDV3.INT", "?\n");
+  Read();
+  EXPECT_EQ(CapturedLog(), (Log{{32, Illegal(1, "TCUDV3.INT")}}));
+
+  std::filesystem::remove("TCUDV03.INT");
+  ASSERT_EQ(mkfifo("TCUDV03.INT", 0600), 0);
+  auto reading = std::async(std::launch::async, [this] { Read(); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the FIFO held the read";
+    close(open("TCUDV03.INT", O_WRONLY | O_NONBLOCK));  // lets the blocked open go
+  }
+  reading.wait();
+  EXPECT_EQ(CapturedLog(), (Log{{32, Illegal(1, "TCUDV3.INT")}}));
+}
+
+// What lies beyond the first MiB is not read, and the log says so.
+TEST_F(InitFile, NothingPastTheFirstMebibyteIsRead) {
+  const size_t most = TextModeReader::kMaxFileBytes;
+  const std::string gapLine = "IFG = 7\n";
+  TempCurrentDirectory::Write("TCUDV03.INT", std::string(most - gapLine.size(), '\n') + gapLine);
+  Read();
+  EXPECT_EQ(workspace.frameGap, 7);
+  EXPECT_EQ(CapturedLog(), (Log{{8, "LDIYY> ReadInitFile() IFG = 7"}}));
+
+  workspace.frameGap = kDefaultFrameGap;
+  TempCurrentDirectory::Write("TCUDV03.INT", std::string(most, '\n') + gapLine);
+  Read();
+  EXPECT_EQ(workspace.frameGap, kDefaultFrameGap);
+  EXPECT_EQ(CapturedLog(),
+            (Log{{8, "LDIYY> ReadInitFile() 'TCUDV03.INT' read up to 1048576 bytes only"}}));
 }
 
 TEST_F(InitFile, LoneCarriageReturnStaysInTheLine) {

@@ -70,6 +70,34 @@ TEST_F(ColdStart, OpensTheRequestedPortWithItsLineAndTimeout) {
   EXPECT_EQ(ReadConstant("COM1"), 70u);
 }
 
+// A time-out of 0 would make every read wait for ever and a negative one wraps
+// into weeks; a huge one would wrap when made milliseconds.
+TEST_F(ColdStart, ReplyTimeoutOutsideItsRangeIsReplacedAndSaidOnce) {
+  struct {
+    int32_t requested;
+    int32_t used;
+    const char* line;  // what the log says, or null
+  } const cases[] = {
+      {0, 4, "LDIYY> ColdStart() reply time-out 0 replaced by 4"},
+      {-1, 4, "LDIYY> ColdStart() reply time-out -1 replaced by 4"},
+      {INT32_MIN, 4, "LDIYY> ColdStart() reply time-out -2147483648 replaced by 4"},
+      {429496730, 6000, "LDIYY> ColdStart() reply time-out 429496730 replaced by 6000"},
+      {6001, 6000, "LDIYY> ColdStart() reply time-out 6001 replaced by 6000"},
+      {6000, 6000, nullptr},
+      {1, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("time-out " + std::to_string(c.requested));
+    SetUp();
+    EXPECT_EQ(RunColdStart(Startup("COM1", 1, c.requested)), LDI_OK);
+    EXPECT_EQ(workspace.replyTimeout, c.used);
+    EXPECT_EQ(ReadConstant("COM1"), static_cast<uint32_t>(c.used) * 10);
+    Log expected{kNoInitFile, {8, OpenedLine(workspace.portHandle)}, kInstalled};
+    if (c.line != nullptr) expected.insert(expected.begin(), {8, c.line});
+    EXPECT_EQ(coldStartLog, expected);
+  }
+}
+
 TEST_F(ColdStart, FailedOpenIsReportedAndReOpenComTriesTheSamePort) {
   EXPECT_EQ(RunColdStart(Startup("COM9", 1, 6)), LDI_FAILED);
   EXPECT_EQ(coldStartLog,
@@ -258,10 +286,10 @@ TEST_F(ChangeLdiParams, TimeoutAndLineParametersTakeEffectOrAreKept) {
     int32_t expectedTimeout;
     LdiLineParams expectedLine;
   } cases[] = {
-      {0, {0, 8, 2, 1}, 12, old},
-      {0xFFFFFFFFu, fresh, 12, fresh},
-      {25, {0, 8, 2, 1}, 25, old},
-      {25, fresh, 25, fresh},
+      {0, {0, 8, 2, 1}, 12, old},        {0xFFFFFFFFu, fresh, 12, fresh},
+      {25, {0, 8, 2, 1}, 25, old},       {25, fresh, 25, fresh},
+      {6000, fresh, 6000, fresh},        {6001, fresh, 6000, fresh},
+      {0xFFFFFFFEu, fresh, 6000, fresh},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("time-out " + std::to_string(c.replyTimeout) + ", baud " +
@@ -276,7 +304,22 @@ TEST_F(ChangeLdiParams, TimeoutAndLineParametersTakeEffectOrAreKept) {
     ExpectLine("COM1", c.expectedLine);
     EXPECT_EQ(workspace.portSettings, 0x0303);
     EXPECT_EQ(ReadConstant("COM1"), static_cast<uint32_t>(c.expectedTimeout) * 10);
+    const bool capped = c.replyTimeout > 6000 && c.replyTimeout != 0xFFFFFFFFu;
+    const std::string first = capped ? "LDIYY> ChangeLdiParams() reply time-out " +
+                                           std::to_string(c.replyTimeout) + " replaced by 6000"
+                                     : OpenedLine(workspace.portHandle);
+    ASSERT_FALSE(CapturedLog().empty());
+    EXPECT_EQ(CapturedLog().front().second, first);
   }
+}
+
+// Only a workspace that never saw ColdStart holds time-out 0: its port still gets a bounded one.
+TEST_F(ReOpenCom, WithAWorkspaceTimeoutOfZeroStillBoundsReads) {
+  OpenCom1();
+  ASSERT_EQ(Call(LDI_OP_CLOSE_COM), LDI_OK);
+  workspace.replyTimeout = 0;
+  EXPECT_EQ(Call(LDI_OP_RE_OPEN_COM), LDI_OK);
+  EXPECT_EQ(ReadConstant("COM1"), 40u);
 }
 
 TEST_F(ChangeLdiParams, SameNameWhileOpenFailsAndKeepsTheOldLine) {

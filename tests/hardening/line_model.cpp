@@ -1,5 +1,6 @@
 #include "line_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,20 +36,23 @@ uint32_t Power10(int n) {
   return power;
 }
 
-// The reply as "%u" reads a word: blanks, a sign, digits; false without a digit.
-bool WordOf(const std::string& line, uint32_t& word) {
-  size_t i = 0;
-  while (i < line.size() && std::strchr(" \t\n\v\f\r", line[i]) != nullptr) ++i;
-  const bool negative = i < line.size() && line[i] == '-';
-  if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
-  if (i >= line.size() || line[i] < '0' || line[i] > '9') return false;
-  uint64_t magnitude = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + static_cast<uint64_t>(line[i] - '0');
-    if (magnitude > UINT32_MAX) return false;
-  }
-  word = negative ? 0u - static_cast<uint32_t>(magnitude) : static_cast<uint32_t>(magnitude);
-  return true;
+// A reply number as the controllers send it: a blank (then maybe more) or '-',
+// digits with at most one '.', blanks, CR LF. Anything else holds no value.
+bool NumberOf(const std::string& line, bool& negative, std::string& digits) {
+  const size_t end = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0
+                         ? line.size() - 2
+                         : line.size();
+  if (end == 0 || (line[0] != ' ' && line[0] != '-')) return false;
+  negative = line[0] == '-';
+  size_t i = 1;
+  if (!negative) i = line.find_first_not_of(' ', 1);
+  if (i == std::string::npos) return false;
+  size_t last = line.find_last_not_of(' ', end - 1);
+  if (last == std::string::npos || last < i) return false;
+  digits = line.substr(i, last + 1 - i);
+  if (digits.find_first_not_of("0123456789.") != std::string::npos) return false;
+  if (std::count(digits.begin(), digits.end(), '.') > 1) return false;
+  return digits.find_first_of("0123456789") != std::string::npos;
 }
 
 }  // namespace
@@ -93,6 +97,7 @@ int LineModel::TakeLateReplyMs() {
 // The driver sends `frame`: the simulator's record of it must be for that
 // frame, and its reply joins the input unless it is held back.
 bool LineModel::Exchange(const std::string& frame) {
+  input.clear();  // the input is emptied right before every frame
   SimEvent event;
   std::string error;
   if (!feed.Next(event, error)) {
@@ -107,7 +112,9 @@ bool LineModel::Exchange(const std::string& frame) {
   if (event.fault != "none") ++seen["fault " + event.fault];
   if (event.outcome != "reply") ++seen["outcome " + event.outcome];
   if (event.fault == "delay") {
-    if (event.delayMs > lateReplyMs) lateReplyMs = event.delayMs;
+    // A reply late by less than the quiet wait is discarded by it; a later one
+    // is waited out by the soak before the next transaction.
+    if (!lateRepliesDiscarded && event.delayMs > lateReplyMs) lateReplyMs = event.delayMs;
   } else {
     input += event.reply;
   }
@@ -127,21 +134,29 @@ bool LineModel::ReadReply(std::string& line) {
 }
 
 int32_t LineModel::Convert(ModelGate& gate, const std::string& line) {
+  bool negative = false;
+  std::string digits;
+  if (!NumberOf(line, negative, digits)) return 1;
   if (gate.type == 'L') {
-    if (line.size() > 1 && line[1] == '#') return 1;
-    char* end = nullptr;
-    const float value = std::strtof(line.c_str(), &end);
-    if (end == line.c_str()) return 1;
+    // The soak runs in the C locale, where strtof reads the point as the driver must.
+    const float magnitude = std::strtof(digits.c_str(), nullptr);
+    const float value = negative ? -magnitude : magnitude;
     std::memcpy(gate.cell, &value, sizeof value);
     return 0;
   }
   if (gate.type == 'W') {
-    uint32_t word = 0;
-    if (!WordOf(line, word)) return 1;
+    uint64_t magnitude = 0;
+    for (size_t i = 0; i < digits.size() && digits[i] != '.'; ++i) {
+      magnitude = magnitude * 10 + static_cast<uint64_t>(digits[i] - '0');
+      if (magnitude > UINT32_MAX) return 1;
+    }
+    uint32_t word = static_cast<uint32_t>(magnitude);
+    if (negative) word = 0u - word;
     if (gate.bit >= 0) word = word % Power10(gate.bit + 1) / Power10(gate.bit);
     StoreWord(gate.cell, static_cast<uint16_t>(word));
+    return 0;
   }
-  return 0;
+  return 1;
 }
 
 int32_t LineModel::Read(ModelGate& gate) {
@@ -150,6 +165,7 @@ int32_t LineModel::Read(ModelGate& gate) {
     ++seen["refused: not readable"];
     return 1;
   }
+  if (gate.type != 'L' && gate.type != 'W') return 1;
   return ReadAttempts(gate);
 }
 
@@ -160,6 +176,7 @@ int32_t LineModel::ReadAttempts(ModelGate& gate) {
   for (int attempt = 1; attempt <= kAttempts && !failed; ++attempt) {
     if (!Exchange(frame)) return -1;
     if (!ReadReply(line)) {
+      input.clear();  // whatever else comes is waited out before the next frame
       if (gate.param == kParamTmp) {
         result = 2;
       } else if (attempt == 1) {
@@ -177,6 +194,7 @@ int32_t LineModel::ReadAttempts(ModelGate& gate) {
     }
     if (line[0] != ' ' && line[0] != '-') {
       result = 2;
+      input.clear();
       continue;
     }
     return Convert(gate, line);

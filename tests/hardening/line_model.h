@@ -29,7 +29,10 @@ struct ModelGate {
 
 class LineModel {
  public:
-  explicit LineModel(EventFeed& feed) : feed(feed) {}
+  // With lateRepliesDiscarded, every delayed reply comes within the driver's
+  // quiet wait after the failed attempt, and so never reaches a later one.
+  LineModel(EventFeed& feed, bool lateRepliesDiscarded)
+      : feed(feed), lateRepliesDiscarded(lateRepliesDiscarded) {}
 
   // Each predicts one transaction and changes the gate's cell as the driver must.
   // The resolution is the node's decimal places for the parameter.
@@ -54,6 +57,7 @@ class LineModel {
   void Fail(const std::string& what);
 
   EventFeed& feed;
+  const bool lateRepliesDiscarded;
   std::string input;  // bytes in the port's input, not read yet
   int lateReplyMs = 0;
 };

@@ -160,7 +160,8 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   Gate ctr(1, 'W', 16);
   driver.Expect("read CTR", LDI_OP_SINGLE_READ, &ctr.io, LDI_REFUSED);
   Gate longLine(1, 'W', 6);
-  driver.Expect("read a long line", LDI_OP_SINGLE_READ, &longLine.io, LDI_FAILED);
+  // The rest of the long line is waited out, so the node test gets TMP's own reply.
+  driver.Expect("read a long line", LDI_OP_SINGLE_READ, &longLine.io, LDI_REFUSED);
 
   Gate setpoint(1, 'L', 2);
   setpoint.SetFloat(150.5f);

@@ -23,14 +23,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kReplyTimeout = 2;  // 20 ms
 constexpr int kEventWaitMs = 3000;
 // Nodes 1 to 4 answer (node 3 leaves PWR and SET unanswered), 5 is silent, 6 absent.
 constexpr unsigned kNodes = 6;
-constexpr char kFaults[] = "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003";
-constexpr char kLateDelayMs[] = "1000";
 // Held-back replies are waited out before the next transaction empties the input.
 constexpr int kLateMarginMs = 200;
+
+// What a lane's line does. Lane 1 is the late lane: its delayed replies come
+// after the 100 ms time-out (which ends about 116 ms after the frame) but within
+// the quiet wait that follows (to 216 ms), so the driver must discard every one,
+// and none may ever be credited to another gate. It reads answering nodes only:
+// each failed attempt there costs two time-outs.
+struct LaneLine {
+  int32_t replyTimeout;  // units of 10 ms
+  const char* faults;
+  const char* lateDelayMs;
+  bool lateRepliesDiscarded;
+  bool deadNodes;  // whether silent and absent nodes are picked
+};
+
+constexpr LaneLine kUsualLine{2, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
+                              "1000", false, true};
+constexpr LaneLine kLateLine{10, "hash=0.02,garbage=0.02,drop=0.02,cut=0.02,long=0.02,delay=0.08",
+                             "160", true, false};
+constexpr unsigned kLateLane = 1;
 constexpr uint32_t kWordParams[] = {5, 6, 15, 20,
                                     21};  // INT DER BIA IT2 DT2: words at resolution 0
 
@@ -50,7 +66,11 @@ class LaneFeed : public EventFeed {
 
 struct Lane {
   explicit Lane(const LaneSettings& settings)
-      : settings(settings), random(settings.seed), feed(reader), model(feed) {}
+      : settings(settings),
+        line(settings.index == kLateLane ? kLateLine : kUsualLine),
+        random(settings.seed),
+        feed(reader),
+        model(feed, line.lateRepliesDiscarded) {}
 
   int32_t Call(uint32_t operation, void* record) {
     LdiCall call{};
@@ -67,6 +87,7 @@ struct Lane {
   void PickValue(ModelGate& gate);
 
   const LaneSettings& settings;
+  const LaneLine line;
   std::mt19937_64 random;
   Workspace workspace{};
   SimProcess simulator;
@@ -95,9 +116,9 @@ bool Lane::Start(LaneReport& report) {
                                               "--unanswered",
                                               "3:PWR,SET",
                                               "--fault-rate",
-                                              kFaults,
+                                              line.faults,
                                               "--fault-delay",
-                                              kLateDelayMs,
+                                              line.lateDelayMs,
                                               "--seed",
                                               std::to_string(settings.seed),
                                               "--events",
@@ -112,7 +133,7 @@ bool Lane::Start(LaneReport& report) {
   LdiStartup startup{};
   std::snprintf(startup.portName, sizeof startup.portName, "%s", link.c_str());
   startup.openPort = 1;
-  startup.replyTimeout = kReplyTimeout;
+  startup.replyTimeout = line.replyTimeout;
   startup.lineParams = LdiLineParams{9600, 7, 0, 2};
   if (Call(LDI_OP_COLD_START, &startup) != LDI_OK) {
     report.failure = "ColdStart failed: " + RecentFixedLogLines();
@@ -147,7 +168,7 @@ bool Lane::Start(LaneReport& report) {
 
 ModelGate Lane::PickGate(bool bitWrite) {
   const unsigned roll = static_cast<unsigned>(random() % 100);
-  const unsigned node = roll < 85 ? 1 + roll % 4 : roll < 92 ? 5 : 6;
+  const unsigned node = roll < 85 || !line.deadNodes ? 1 + roll % 4 : roll < 92 ? 5 : 6;
   if (bitWrite) {
     const uint32_t param = kWordParams[random() % std::size(kWordParams)];
     for (const ModelGate& gate : gates[node]) {

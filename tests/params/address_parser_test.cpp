@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -137,8 +139,8 @@ const Refused kRefused[] = {
     // Length, before anything else; the host's text as given.
     {"01TMPXY", 3, kLength, "01TMPXY"},
     {"01tmp  ", 3, kLength, "01tmp  "},
-    {"01tmp0123456789abcdefghijklmnopqrstuvwxyz", 3, kLength,
-     "01tmp0123456789abcdefghijklmnopqrstuvwxyz"},
+    // The log shows no more of a host text than the parser read of it.
+    {"01tmp0123456789abcdefghijklmnopqrstuvwxyz", 3, kLength, "01tmp01"},
     {"01OST00", 6, kLength, "01OST00"},
     // Node: from here on the upper-cased copy is printed.
     {"00TMP", 3, kPlc, "00TMP"},
@@ -194,6 +196,35 @@ TEST(AddressParser, EachRefusalLogsItsOneMessage) {
     EXPECT_EQ(LogLines(), OneInfoLine(c.format, c.shown));
     EXPECT_EQ(p.Text(), c.address);
   }
+}
+
+// An address text need not end within what the host gave: here it runs into a
+// page that cannot be read. Neither the parser nor its log line may touch it.
+TEST(AddressParser, UnterminatedTextIsNotReadPastWhatTheParserTakes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  for (const int32_t workspace : {1, 0}) {
+    SCOPED_TRACE(workspace ? "with a workspace" : "without a workspace");
+    char* const text = static_cast<char*>(pages) + page - 10;
+    std::memcpy(text, "01TMP01234", 10);  // no NUL before the guard page
+    DefaultWorkspace ws;
+    LdiGateAddress gate{};
+    gate.address = text;
+    gate.kind = LDI_KIND_FLOAT;
+    LdiCall call{};
+    call.workspace = workspace ? &ws.workspace : nullptr;
+    call.operation = LDI_OP_SINGLE_ADDRESS_PARSER;
+    call.record = &gate;
+    ClearLog();
+    EXPECT_EQ(LdiMain(&call), LDI_REFUSED);
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(LogLines()[0].text, workspace
+                                      ? "LDIYY> Parse() Address string wrong length '01TMP01'"
+                                      : "LDIYY> SingleParse() no workspace for gate '01TMP01'");
+  }
+  munmap(pages, 2 * page);
 }
 
 struct ByResolution {

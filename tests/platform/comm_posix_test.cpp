@@ -1,6 +1,7 @@
 // The POSIX comm layer on a pseudo-terminal: the test holds the master side
 // and plays the controller; the code under test opens the slave by name.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -8,8 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -250,6 +250,49 @@ TEST_F(PtyTest, ElevenHundredWaitingBytesArePurged) {
   EXPECT_EQ(t.readTotalTimeoutConstant, 40u);  // restored
 }
 
+// A device that never stops sending: the purge takes what was waiting and one
+// chunk more, so it ends long before the flood does.
+TEST_F(PtyTest, PurgeOfAFloodEndsLongBeforeTheFlood) {
+  OpenConfigured(4);
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const std::string junk(256, 'x');
+    const auto start = Clock::now();
+    while (flooding && MsSince(start) < 8000) {
+      pollfd p{pty.master(), POLLOUT, 0};
+      if (poll(&p, 1, 5) > 0 && write(pty.master(), junk.data(), junk.size()) < 0) return;
+    }
+  });
+  ASSERT_TRUE(WaitForInput(handle, 512));
+  const auto start = Clock::now();
+  EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
+  const int64_t took = MsSince(start);
+  flooding = false;
+  flood.join();
+  EXPECT_LT(took, 3000) << "the purge ran with the flood";
+}
+
+// A peer that takes no more bytes: the write gives up after its bound (5 s and
+// 10 ms a byte) and the frame counts as not sent, where it once blocked for good.
+TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
+  OpenConfigured(4);
+  // Fill what the pseudo-terminal can hold, from a second descriptor of the slave.
+  const int filler = open(pty.path().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  ASSERT_GE(filler, 0) << "a second open of the slave needs root: " << std::strerror(errno);
+  const std::string junk(4096, 'x');
+  while (write(filler, junk.data(), junk.size()) > 0) {
+  }
+  close(filler);
+
+  const auto start = Clock::now();
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
+  const int64_t took = MsSince(start);
+  EXPECT_GE(took, 5000);
+  EXPECT_LT(took, 30000);
+  const Lines log = LogTexts();
+  EXPECT_NE(std::find(log.begin(), log.end(), "LDIYY> Send() Unable to send message."), log.end());
+}
+
 TEST_F(PtyTest, QueueCountsSeeWaitingInput) {
   OpenConfigured();
   pty.Put("12345");
@@ -336,7 +379,8 @@ TEST_F(PtyTest, EveryParityStopBitsAndSize) {
   struct Case {
     uint8_t parity, stopBits, byteSize;
   };
-  for (const Case c : {Case{0, 0, 8}, Case{1, 2, 5}, Case{2, 0, 6}, Case{3, 2, 7}, Case{4, 0, 8}, Case{1, 1, 8}}) {
+  for (const Case c :
+       {Case{0, 0, 8}, Case{1, 2, 5}, Case{2, 0, 6}, Case{3, 2, 7}, Case{4, 0, 8}, Case{1, 1, 8}}) {
     s.parity = c.parity;
     s.stopBits = c.stopBits;
     s.byteSize = c.byteSize;
@@ -422,12 +466,30 @@ TEST(CommPosixNul, TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState) {
   EXPECT_FALSE(CommClose(b));
 }
 
+// Ports a host opened and never closed cost a descriptor each, nothing more:
+// there is no count of ports of the layer's own.
+TEST(CommPosixNul, HundredsOfPortsOpenAtOnce) {
+  std::vector<CommHandle> handles;
+  for (int i = 0; i < 300; ++i) {
+    const CommHandle handle = CommOpen("NUL");
+    ASSERT_NE(handle, kInvalidHandle) << "open " << i;
+    handles.push_back(handle);
+  }
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const CommHandle port = CommOpen(pty.name().c_str());
+  EXPECT_NE(port, kInvalidHandle);
+  EXPECT_TRUE(CommClose(port));
+  for (CommHandle handle : handles) EXPECT_TRUE(CommClose(handle));
+}
+
 TEST(CommPosixNul, SioOpenAndSendOnNul) {
   CommHandle h = 0;
   ASSERT_EQ(SioOpen("NUL", &kLine, 0x0303, &h), SIO_OK);
   ClearLog();
   EXPECT_EQ(Send("N01TA*\r", 7, h, 0), 0);
-  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> Send() EscapeCommFunction() failed", "LDIYY> Send() ClearCommError() failed",
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> Send() EscapeCommFunction() failed",
+                               "LDIYY> Send() ClearCommError() failed",
                                "LDIYY> Send() EscapeCommFunction() failed"}));
   char reply[32];
   EXPECT_EQ(ReadReply(reply, sizeof reply, h), 1);

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -52,6 +55,9 @@ class Controller {
     answers_[frame] = reply;
   }
 
+  // Every answer from now on comes this many milliseconds after its frame.
+  void AnswerLate(int delayMs) { delayMs_ = delayMs; }
+
   // The frames received so far, once at least `count` have come (or 2 s passed).
   Texts Frames(size_t count = 0) {
     const auto deadline = Clock::now() + std::chrono::seconds(2);
@@ -72,9 +78,14 @@ class Controller {
  private:
   void Run() {
     std::string pending;
+    std::vector<std::pair<Clock::time_point, std::string>> late;
     while (!stop_) {
+      while (!late.empty() && late.front().first <= Clock::now()) {
+        if (write(master_, late.front().second.data(), late.front().second.size()) < 0) return;
+        late.erase(late.begin());
+      }
       pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0 || (p.revents & POLLIN) == 0) continue;
+      if (poll(&p, 1, 1) <= 0 || (p.revents & POLLIN) == 0) continue;
       char buffer[256];
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) continue;
@@ -89,7 +100,11 @@ class Controller {
           auto it = answers_.find(frame);
           if (it != answers_.end()) reply = it->second;
         }
-        if (!reply.empty() && write(master_, reply.data(), reply.size()) < 0) return;
+        if (!reply.empty() && delayMs_ > 0) {
+          late.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs_), reply);
+        } else if (!reply.empty() && write(master_, reply.data(), reply.size()) < 0) {
+          return;
+        }
       }
     }
   }
@@ -100,6 +115,7 @@ class Controller {
   std::map<std::string, std::string> answers_;
   Texts frames_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> delayMs_{0};
   std::thread thread_;
 };
 
@@ -261,6 +277,75 @@ TEST_F(PtyTransactions, OneReadWithTheDefaultGapTakesAtLeast116Ms) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   EXPECT_GE(elapsed, 116);  // the gap, a drain poll of 1 ms and 15 ms with RTS up
   EXPECT_EQ(FloatOf(cell), 21.5f);
+}
+
+// Every reply 60 ms after its frame, with the time-out at 40 ms: a reply may
+// come in time now and then on a busy machine, and is then the gate's own, but
+// none may ever be taken for another gate's answer.
+class PtyLateReplies : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
+
+TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
+  ws_.frameGap = GetParam();
+  const struct {
+    const char* address;
+    const char* frame;
+    float value;
+  } gates[] = {{"01TMP", "N01TA*", 21.0f},
+               {"01SET", "N01TB*", 101.0f},
+               {"02SET", "N02TB*", 102.0f},
+               {"01AL1", "N01TG*", 103.0f},
+               {"01AL2", "N01TH*", 104.0f}};
+  for (const auto& gate : gates) {
+    char reply[32];
+    std::snprintf(reply, sizeof reply, " %.1f\r\n", gate.value);
+    controller_.Answer(gate.frame, reply);
+  }
+  controller_.AnswerLate(60);
+  int failed = 0;
+  for (const auto& gate : gates) {
+    uint8_t cell[4] = {};
+    LdiGateIo io = Gate(gate.address, LDI_KIND_FLOAT, cell);
+    const int32_t result = Read(io);
+    if (result == 0) {
+      EXPECT_EQ(FloatOf(cell), gate.value) << gate.address << " got another gate's value";
+    } else {
+      // 1 when the node test's own reply happened to come in time.
+      EXPECT_TRUE(result == 1 || result == 2) << gate.address << " result " << result;
+      ++failed;
+    }
+  }
+  EXPECT_GT(failed, 0) << "the replies came in time: nothing was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));
+
+// A host that set a locale of its own: the number's point is still a point.
+TEST_F(PtyTransactions, ReplyNumbersReadAlikeInEveryLocale) {
+  char directory[] = "/tmp/tcudvnt-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string make =
+      std::string("localedef -i de_DE -f UTF-8 ") + directory + "/de_DE.UTF-8 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "localedef (the locales package) makes no de_DE";
+  setenv("LOCPATH", directory, 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  EXPECT_EQ(std::strtof("0.125", nullptr), 0.0f) << "the German locale is not in force";
+
+  controller_.Answer("N01TO*", " 0.125\r\n");
+  controller_.Answer("N01TC*", "-2.5\r\n");
+  controller_.Answer("N01TAA*", " 25.3\r\n");
+  const struct {
+    const char* address;
+    float value;
+  } gates[] = {{"01RAT", 0.125f}, {"01PWR", -2.5f}, {"01IN2", 25.3f}};
+  for (const auto& gate : gates) {
+    uint8_t cell[4] = {};
+    LdiGateIo io = Gate(gate.address, LDI_KIND_FLOAT, cell);
+    EXPECT_EQ(Read(io), 0) << gate.address;
+    EXPECT_EQ(FloatOf(cell), gate.value) << gate.address;
+  }
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  std::system((std::string("rm -rf ") + directory).c_str());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and the value cell's bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodRead{3, kOst, 'W', 0, "N03TW*", " 1000\r\n", WordCell(0)},
                     GoodRead{3, kOst, 'W', 1, "N03TW*", " 1010\r\n", WordCell(1)},
                     GoodRead{3, kOst, 'W', 2, "N03TW*", " 1010\r\n", WordCell(0)},
-                    GoodRead{3, kOst, 'W', 2, "N03TW*", " 98765\r\n", WordCell(7)}));
+                    GoodRead{3, kOst, 'W', 2, "N03TW*", " 98765\r\n", WordCell(7)},
+                    // Fixed point in any layout a controller may pad it to.
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", "    21.0\r\n", FloatCell(21.0f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", " 21.0   \r\n", FloatCell(21.0f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", " 5.\r\n", FloatCell(5.0f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", " .5\r\n", FloatCell(0.5f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", " 0.1\r\n", FloatCell(0.1f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", "-0.125\r\n", FloatCell(-0.125f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", " 0000000000000000000000012.5\r\n",
+                             FloatCell(12.5f)},
+                    GoodRead{1, kInt, 'W', -1, "N01TE*", "   42  \r\n", WordCell(42)},
+                    GoodRead{1, kInt, 'W', -1, "N01TE*", " .9\r\n", WordCell(0)}));
 
 TEST_F(ReadTransaction, SilentNodeEndsAfterTheGateZeroTestWithTwo) {
   Cell cell = FloatCell(21.0f);
@@ -154,7 +167,9 @@ TEST_F(ReadTransaction, ReplyLongerThanTheReplyBufferIsNoReply) {
   ClearLog();
   Answer("N02TA*", fits + "0\r\n");
   EXPECT_EQ(Read(io), 2);
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+  // The LF left of the long line is waited out, not taken for the next reply.
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> AwaitQuietLine() late bytes discarded: 1",
+                               "LDIYY> DoRead() Read reply error retry 1 for gate 0",
                                "LDIYY> DoRead() Read reply error retry 2 for gate 0",
                                "LDIYY> DoRead() Read reply error retry 3 for gate 0",
                                "LDIYY> SingleRead(), ret val is 2"}));
@@ -231,12 +246,18 @@ TEST_P(RepliesWithoutAValue, AreRefusedAndLeaveTheCell) {
   EXPECT_EQ(cell, before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, RepliesWithoutAValue,
-                         testing::Values(NoValue{'L', " #####\r\n"}, NoValue{'L', "-#\r\n"},
-                                         NoValue{'L', " \r\n"}, NoValue{'L', "-\r\n"},
-                                         NoValue{'L', " abc\r\n"}, NoValue{'W', " #12\r\n"},
-                                         NoValue{'W', " \r\n"}, NoValue{'W', "- 5\r\n"},
-                                         NoValue{'W', " 4294967296\r\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RepliesWithoutAValue,
+    testing::Values(NoValue{'L', " #####\r\n"}, NoValue{'L', "-#\r\n"}, NoValue{'L', " \r\n"},
+                    NoValue{'L', "-\r\n"}, NoValue{'L', " abc\r\n"}, NoValue{'W', " #12\r\n"},
+                    NoValue{'W', " \r\n"}, NoValue{'W', "- 5\r\n"}, NoValue{'W', " 4294967296\r\n"},
+                    // Numbers a controller does not send: no value either.
+                    NoValue{'L', " nan\r\n"}, NoValue{'L', "-nan\r\n"}, NoValue{'L', " inf\r\n"},
+                    NoValue{'L', " infinity\r\n"}, NoValue{'L', " 1e39\r\n"},
+                    NoValue{'L', " 1e3\r\n"}, NoValue{'L', " 0x20\r\n"}, NoValue{'W', " 0x20\r\n"},
+                    NoValue{'W', " 1e3\r\n"}, NoValue{'L', " +5\r\n"}, NoValue{'L', " 1.2.3\r\n"},
+                    NoValue{'L', " 12.5x\r\n"}, NoValue{'L', " 12 5\r\n"}, NoValue{'L', " .\r\n"},
+                    NoValue{'W', "--5\r\n"}, NoValue{'L', " \t12\r\n"}));
 
 TEST_F(ReadTransaction, WordReplyOfThirtyTwoBitsIsTakenModuloTheWord) {
   Answer("N01TE*", " 4294967295\r\n");
@@ -246,30 +267,33 @@ TEST_F(ReadTransaction, WordReplyOfThirtyTwoBitsIsTakenModuloTheWord) {
   EXPECT_EQ(cell, WordCell(0xFFFF));
 }
 
-TEST_F(ReadTransaction, GateOfOtherTypeSucceedsAndStoresNothing) {
-  Answer("N01TB*", " 5\r\n");
-  Cell cell = WordCell(3);
-  LdiGateIo io = Gate(1, kSet, 'B', -1, cell);
-  EXPECT_EQ(Read(io), 0);
-  EXPECT_EQ(cell, WordCell(3));
-}
-
 // Records the parser never makes: refused with 1 before the line is touched.
 TEST_F(ReadTransaction, RecordsOutOfRangeAreRefusedBeforeAnythingIsSent) {
   struct Bad {
     uint32_t node, param, type;
     int32_t bit;
-  } const cases[] = {{0, kSet, 'L', -1}, {100, kSet, 'L', -1},      {0xFFFFFFFF, kSet, 'L', -1},
-                     {1, 28, 'L', -1},   {1, 0xFFFFFFFF, 'W', -1},  {1, kOst, 'W', 4},
-                     {1, kOst, 'W', -2}, {1, kOst, 'W', 0x7FFFFFFF}};
+  } const cases[] = {{0, kSet, 'L', -1},
+                     {100, kSet, 'L', -1},
+                     {0xFFFFFFFF, kSet, 'L', -1},
+                     {1, 28, 'L', -1},
+                     {1, 0xFFFFFFFF, 'W', -1},
+                     {1, kOst, 'W', 4},
+                     {1, kOst, 'W', -2},
+                     {1, kOst, 'W', 0x7FFFFFFF},
+                     // A reply converts into a float or a word only.
+                     {1, kSet, 'B', -1},
+                     {1, kSet, 'X', -1},
+                     {1, kSet, 'l', -1},
+                     {1, kInt, 0, -1}};
   for (const Bad& c : cases) {
     fake::ClearCalls();
     ClearLog();
     Stale(" 1\r\n");
     Cell cell = WordCell(5);
     LdiGateIo io = Gate(c.node, c.param, c.type, c.bit, cell);
-    EXPECT_EQ(Read(io), 1) << c.node << " " << c.param << " " << c.bit;
-    EXPECT_TRUE(fake::Calls().empty()) << c.node << " " << c.param << " " << c.bit;
+    EXPECT_EQ(Read(io), 1) << c.node << " " << c.param << " " << c.type << " " << c.bit;
+    EXPECT_TRUE(fake::Writes().empty())
+        << c.node << " " << c.param << " " << c.type << " " << c.bit;
     EXPECT_EQ(LogTexts(), Texts{"LDIYY> SingleRead(), ret val is 1"});
     EXPECT_EQ(cell, WordCell(5));
   }
@@ -291,6 +315,57 @@ TEST_F(ReadTransaction, MissingWorkspaceRecordOrCellIsRefused) {
     EXPECT_EQ(LogTexts(), Texts{"LDIYY> SingleRead(), ret val is 1"});
   }
   EXPECT_TRUE(fake::Calls().empty());
+}
+
+// A controller that answers each frame with its own value, but later than the
+// 40 ms time-out: no read may take one of those replies for another frame's.
+class LateReplies : public ReadTransaction, public testing::WithParamInterface<uint16_t> {
+ protected:
+  void AnswerEveryFrameLate(uint64_t lateMs) {
+    fake::DeviceOf(ws.portHandle).responder = [lateMs](const std::string& frame) {
+      static const std::map<std::string, std::string> values = {
+          {"N01TA*", " 21.0\r\n"}, {"N01TB*", " 101.0\r\n"}, {"N02TB*", " 102.0\r\n"}};
+      const auto value = values.find(frame);
+      if (value != values.end()) fake::Arrive("COM1", fake::NowMs() + lateMs, value->second);
+      return std::string();
+    };
+  }
+};
+
+TEST_P(LateReplies, AreNeverCreditedToAnyGate) {
+  ws.frameGap = GetParam();
+  AnswerEveryFrameLate(60);
+  for (uint32_t node : {1u, 1u, 2u}) {
+    const uint32_t param = node == 1 && fake::Writes().empty() ? kTmp : kSet;
+    Cell cell = FloatCell(-1.0f);
+    LdiGateIo io = Gate(node, param, 'L', -1, cell);
+    EXPECT_EQ(Read(io), 2) << "node " << node << " parameter " << param;
+    EXPECT_EQ(cell, FloatCell(-1.0f)) << "node " << node << " parameter " << param;
+  }
+  const Texts log = LogTexts();
+  EXPECT_NE(std::find(log.begin(), log.end(), "LDIYY> AwaitQuietLine() late bytes discarded: 8"),
+            log.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, LateReplies, testing::Values(100, 0));
+
+// The answer to the last attempt of one read comes late: with gap 0 it would
+// land in the next read's frame, were it not waited out.
+TEST_F(ReadTransaction, LateAnswerToTheLastAttemptDoesNotReachTheNextRead) {
+  ws.frameGap = 0;
+  Answer("N01TA*", "", 2);
+  fake::DeviceOf(ws.portHandle).responder = [this, tries = 0](const std::string& frame) mutable {
+    if (frame == "N01TA*" && ++tries == 3) fake::Arrive("COM1", fake::NowMs() + 60, " 21.0\r\n");
+    if (frame == "N02TB*") fake::Arrive("COM1", fake::NowMs() + 5, " 102.0\r\n");
+    return std::string();
+  };
+  Cell tmp = FloatCell(-1.0f);
+  LdiGateIo tmpGate = Gate(1, kTmp, 'L', -1, tmp);
+  EXPECT_EQ(Read(tmpGate), 2);
+  Cell set = FloatCell(-1.0f);
+  LdiGateIo setGate = Gate(2, kSet, 'L', -1, set);
+  EXPECT_EQ(Read(setGate), 0);
+  EXPECT_EQ(set, FloatCell(102.0f));
 }
 
 TEST_F(ReadTransaction, ConversionRefusesAnyOperationButSingleRead) {

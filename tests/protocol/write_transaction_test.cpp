@@ -171,6 +171,18 @@ TEST_F(WriteTransaction, OnlyTheSingleWriteCodeBuildsAFrame) {
   EXPECT_EQ(fake::Writes(), Texts{"N01VB0150*"});
 }
 
+// The label is the host's text: the log shows its first 63 characters and
+// reads no further, whether or not it ends there.
+TEST_F(WriteTransaction, LongLabelIsShownCutAtItsFirst63Characters) {
+  const std::string label = std::string(63, 'a') + std::string(200, 'b');
+  Cell cell = FloatCell(150.0f);
+  LdiGateIo io = Gate(1, kTmp, 'L', -1, cell);
+  io.label = label.c_str();
+  EXPECT_EQ(Write(io), 1);
+  EXPECT_EQ(LogTexts().back(),
+            "LDIYY> SingleWrite() , ret val is 1 block '" + std::string(63, 'a') + "'");
+}
+
 TEST_F(WriteTransaction, MissingLabelRecordOrCellIsRefusedWithAnEmptyLabel) {
   Cell cell = FloatCell(150.0f);
   LdiGateIo io = Gate(1, kTmp, 'L', -1, cell);

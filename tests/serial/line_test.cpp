@@ -1,10 +1,11 @@
 // Send and ReadReply on the fake comm layer: calls, messages and timing; reply lines.
+#include "serial/line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "fake/fake_comm.h"
-#include "serial/line.h"
 #include "serial_test_support.h"
 #include "support/log_capture.h"
 
@@ -32,30 +33,42 @@ class LineTest : public ::testing::Test {
 
 // ---- Send ----
 
-TEST_F(LineTest, SendWaitsTheGapRaisesRtsWritesDrainsAndDrops) {
+TEST_F(LineTest, SendWaitsTheGapEmptiesTheInputRaisesRtsWritesDrainsAndDrops) {
   EXPECT_EQ(Send("N01TA*", 6, handle, 100), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"Sleep 100", "SetRts", "Write N01TA*", "ClearError", "Sleep 1",
-                                  "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"Sleep 100", "ClearError", "SetRts", "Write N01TA*", "ClearError",
+                                  "Sleep 1", "Sleep 15", "ClearRts"}));
   EXPECT_TRUE(LogLines().empty());
   EXPECT_FALSE(Port().rts);
   EXPECT_EQ(fake::NowMs(), 116u);  // the gap, one poll and the 15 ms
 }
 
-TEST_F(LineTest, SendWithGapZeroRaisesRtsAtOnce) {
+TEST_F(LineTest, SendWithGapZeroEmptiesTheInputAndRaisesRtsAtOnce) {
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  ASSERT_FALSE(fake::Calls().empty());
-  EXPECT_EQ(fake::Calls().front().op, Op::SetRts);
-  EXPECT_EQ(fake::Calls().front().atMs, 0u);
+  ASSERT_GE(fake::Calls().size(), 2u);
+  EXPECT_EQ(fake::Calls()[0].op, Op::ClearError);
+  EXPECT_EQ(fake::Calls()[1].op, Op::SetRts);
+  EXPECT_EQ(fake::Calls()[1].atMs, 0u);
+}
+
+// A reply that comes during the gap answers an earlier frame, not this one.
+TEST_F(LineTest, SendDiscardsWhatArrivedDuringTheGap) {
+  fake::Arrive("COM1", 60, " 101.0\r\n");
+  EXPECT_EQ(Send("N01TB*", 6, handle, 100), 0);
+  EXPECT_EQ(Port().input, "");
+  const auto reads = fake::CallsOf(Op::Read);
+  ASSERT_FALSE(reads.empty());
+  EXPECT_LT(reads.front().atMs, fake::CallsOf(Op::SetRts).front().atMs);
 }
 
 TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
   Port().drainPolls = 3;
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"SetRts", "Write N01TA*", "ClearError", "Sleep 1", "ClearError", "Sleep 1",
-                                  "ClearError", "Sleep 1", "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"ClearError", "SetRts", "Write N01TA*", "ClearError", "Sleep 1",
+                                  "ClearError", "Sleep 1", "ClearError", "Sleep 1", "ClearError",
+                                  "Sleep 1", "Sleep 15", "ClearRts"}));
   const auto queries = fake::CallsOf(Op::ClearError);
-  EXPECT_EQ(queries[0].counts.cbOutQue, 6u);
-  EXPECT_EQ(queries[3].counts.cbOutQue, 0u);
+  EXPECT_EQ(queries[1].counts.cbOutQue, 6u);
+  EXPECT_EQ(queries[4].counts.cbOutQue, 0u);
   const auto drops = fake::CallsOf(Op::ClearRts);
   EXPECT_EQ(drops.front().atMs - queries.back().atMs, 16u);
 }
@@ -64,22 +77,26 @@ TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
   fake::FailAlways(Op::SetRts);
   fake::FailAlways(Op::ClearRts);
   EXPECT_EQ(Send("N01TA*", 6, handle, 100), 0);
-  EXPECT_EQ(LogLines(), (std::vector<LogLine>{{8, kRtsFailed, kRtsFailed}, {8, kRtsFailed, kRtsFailed}}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<LogLine>{{8, kRtsFailed, kRtsFailed}, {8, kRtsFailed, kRtsFailed}}));
   EXPECT_EQ(fake::Writes(), (Lines{"N01TA*"}));
 }
 
 TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
   Port().drainPolls = 5;
-  fake::FailNext(Op::ClearError);
+  fake::FailNext(Op::ClearError, 2);  // the purge's query and the drain's
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"SetRts", "Write N01TA*", "ClearError failed", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"ClearError failed", "GetTimeouts", "SetTimeouts 0 0 50 0 0",
+                                  "Read 512 -> ''", "SetTimeouts 0 0 1000 0 0", "SetRts",
+                                  "Write N01TA*", "ClearError failed", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(LogTexts(), (Lines{kStatusFailed}));
 }
 
 TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
   Port().writeLimit = 4;
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
-  EXPECT_EQ(fake::Trace(), (Lines{"SetRts", "Write N01TA* -> 4", "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"ClearError", "SetRts", "Write N01TA* -> 4", "ClearError",
+                                  "Sleep 1", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(LogLines(), (std::vector<LogLine>{{8, kNotSent, kNotSent}}));
   EXPECT_FALSE(Port().rts);
 }
@@ -95,8 +112,9 @@ TEST_F(LineTest, SendOnTheNullDeviceLogsThreeLinesAndSucceeds) {
   const CommHandle nul = OpenOnFake("NUL");
   EXPECT_EQ(Send("N01TA*", 6, nul, 100), 0);
   EXPECT_EQ(LogTexts(), (Lines{kRtsFailed, kStatusFailed, kRtsFailed}));
-  EXPECT_EQ(fake::Trace(), (Lines{"Sleep 100", "SetRts failed", "Write N01TA*", "ClearError failed", "Sleep 15",
-                                  "ClearRts failed"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"Sleep 100", "ClearError failed", "GetTimeouts failed",
+                                  "Read 512 -> ''", "SetRts failed", "Write N01TA*",
+                                  "ClearError failed", "Sleep 15", "ClearRts failed"}));
 }
 
 TEST_F(LineTest, SendGivesUpOnAnOutputQueueThatNeverEmpties) {
@@ -119,6 +137,57 @@ TEST_F(LineTest, SendTheDrainBoundAllowsASlowLine) {
   EXPECT_TRUE(LogLines().empty());
 }
 
+// ---- AwaitQuietLine ----
+
+TEST_F(LineTest, QuietLineCostsOneTimeoutAndLogsNothing) {
+  EXPECT_EQ(AwaitQuietLine(handle), 0);
+  EXPECT_EQ(fake::Trace(), (Lines{"Read 64 -> ''"}));
+  EXPECT_EQ(fake::NowMs(), 1000u);
+  EXPECT_TRUE(LogLines().empty());
+}
+
+// A reply that comes after its time-out is discarded, and the line must then
+// stay quiet for one whole time-out.
+TEST_F(LineTest, LateReplyIsDiscardedUntilTheLineWasQuietForATimeout) {
+  Port().timeouts.readTotalTimeoutConstant = 40;
+  fake::Arrive("COM1", 30, " 101.0\r\n");
+  fake::Arrive("COM1", 60, "\r\n");
+  EXPECT_EQ(AwaitQuietLine(handle), 0);
+  EXPECT_EQ(fake::NowMs(), 120u);  // three windows: two with bytes, the quiet one
+  EXPECT_EQ(Port().input, "");
+  EXPECT_EQ(LogLines(),
+            (std::vector<LogLine>{{8, "LDIYY> AwaitQuietLine() late bytes discarded: %u",
+                                   "LDIYY> AwaitQuietLine() late bytes discarded: 10"}}));
+
+  // With a long time-out the second window still comes, though it begins after 1 s.
+  ClearLog();
+  Port().timeouts.readTotalTimeoutConstant = 3000;
+  fake::Arrive("COM1", fake::NowMs() + 2900, " 101.0\r\n");
+  const uint64_t start = fake::NowMs();
+  EXPECT_EQ(AwaitQuietLine(handle), 0);
+  EXPECT_EQ(fake::NowMs() - start, 6000u);
+  EXPECT_EQ(Port().input, "");
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() late bytes discarded: 8"}));
+}
+
+// A line that never goes quiet still lets the caller go: ten windows, and none
+// begun after one second.
+TEST_F(LineTest, LineThatNeverGoesQuietEndsTheWaitWithinItsBound) {
+  for (uint64_t ms = 10; ms <= 60000; ms += 10) fake::Arrive("COM1", ms, "x");
+  EXPECT_EQ(AwaitQuietLine(handle), 1);
+  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 2u);  // two windows of 1000 ms, the most after 1 s
+  EXPECT_LE(fake::NowMs(), 2000u);
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() line not quiet, bytes discarded: 128"}));
+
+  fake::ClearCalls();
+  ClearLog();
+  Port().timeouts.readTotalTimeoutConstant = 40;
+  const uint64_t start = fake::NowMs();
+  EXPECT_EQ(AwaitQuietLine(handle), 1);
+  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 10u);  // ten windows of 40 ms
+  EXPECT_LE(fake::NowMs() - start, 400u);
+}
+
 // ---- ReadReply ----
 
 // Puts the line in the port's input and reads it into a buffer of `size` bytes
@@ -138,7 +207,8 @@ class ReadReplyTest : public LineTest {
     Reply reply{};
     reply.result = ReadReply(buffer, size, handle);
     reply.stored.assign(buffer, size);
-    reply.untouchedBeyond = std::string(buffer + size, sizeof buffer - size) == std::string(sizeof buffer - size, '#');
+    reply.untouchedBeyond =
+        std::string(buffer + size, sizeof buffer - size) == std::string(sizeof buffer - size, '#');
     return reply;
   }
 };

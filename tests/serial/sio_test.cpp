@@ -1,8 +1,9 @@
 // The serial port library on the fake comm layer: exact call sequences and results.
+#include "serial/sio.h"
+
 #include <gtest/gtest.h>
 
 #include "fake/fake_comm.h"
-#include "serial/sio.h"
 #include "serial_test_support.h"
 
 namespace tcudv::test {
@@ -60,7 +61,8 @@ class SioOpenTest : public ::testing::Test {
 TEST_F(SioOpenTest, WordZeroOpensAndReadsTheStateOnly) {
   CommHandle handle = 0;
   EXPECT_EQ(SioOpen("COM1", &kLine, 0, &handle), SIO_OK);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState"}));
+  EXPECT_EQ(fake::Trace(),
+            (Lines{"Open COM1", "GetState", "GetTimeouts", "SetTimeouts 1 2 3 10 5000"}));
   EXPECT_EQ(handle, fake::DeviceNamed("COM1").handle);
   EXPECT_NE(handle, 0u);
   EXPECT_NE(handle, kInvalidHandle);
@@ -71,7 +73,7 @@ TEST_F(SioOpenTest, WordZeroOpensAndReadsTheStateOnly) {
 TEST_F(SioOpenTest, TheColdStartWordConfiguresEverything) {
   CommHandle handle = 0;
   EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_OK);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 0 0",
+  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
                                   "SetState 9600 7 2 0", "SetupQueues 1200 1200"}));
   const LineState s = fake::DeviceNamed("COM1").state;
   EXPECT_EQ(s.fDtrControl, DTR_CONTROL_ENABLE);
@@ -81,8 +83,9 @@ TEST_F(SioOpenTest, TheColdStartWordConfiguresEverything) {
   EXPECT_EQ(t.readIntervalTimeout, 0u);
   EXPECT_EQ(t.readTotalTimeoutMultiplier, 0u);
   EXPECT_EQ(t.readTotalTimeoutConstant, 1000u);
-  EXPECT_EQ(t.writeTotalTimeoutMultiplier, 0u);
-  EXPECT_EQ(t.writeTotalTimeoutConstant, 0u);
+  // No write waits for ever: 5 s and 10 ms a byte.
+  EXPECT_EQ(t.writeTotalTimeoutMultiplier, 10u);
+  EXPECT_EQ(t.writeTotalTimeoutConstant, 5000u);
 }
 
 TEST_F(SioOpenTest, AWordThatSelectsNothingStillAppliesLineTimeoutsAndErrorChar) {
@@ -125,8 +128,12 @@ TEST_F(SioOpenTest, EveryFieldTheStepsDoNotSetKeepsItsValue) {
 TEST_F(SioOpenTest, DtrGroup) {
   EXPECT_EQ(OpenWith(0x0001 | 0x8000).fDtrControl, DTR_CONTROL_ENABLE);
 }
-TEST_F(SioOpenTest, DtrGroupOffsetBit) { EXPECT_EQ(OpenWith(0x0100).fDtrControl, DTR_CONTROL_ENABLE); }
-TEST_F(SioOpenTest, DtrGroupHandshake) { EXPECT_EQ(OpenWith(0x8000).fDtrControl, DTR_CONTROL_HANDSHAKE); }
+TEST_F(SioOpenTest, DtrGroupOffsetBit) {
+  EXPECT_EQ(OpenWith(0x0100).fDtrControl, DTR_CONTROL_ENABLE);
+}
+TEST_F(SioOpenTest, DtrGroupHandshake) {
+  EXPECT_EQ(OpenWith(0x8000).fDtrControl, DTR_CONTROL_HANDSHAKE);
+}
 
 TEST_F(SioOpenTest, RtsGroupHandshakeWinsOverToggle) {
   EXPECT_EQ(OpenWith(0x1000 | 0x2000).fRtsControl, RTS_CONTROL_HANDSHAKE);
@@ -134,7 +141,9 @@ TEST_F(SioOpenTest, RtsGroupHandshakeWinsOverToggle) {
 TEST_F(SioOpenTest, RtsGroupEnableWinsOverAll) {
   EXPECT_EQ(OpenWith(0x0200 | 0x1000 | 0x2000).fRtsControl, RTS_CONTROL_ENABLE);
 }
-TEST_F(SioOpenTest, RtsGroupToggle) { EXPECT_EQ(OpenWith(0x2000).fRtsControl, RTS_CONTROL_TOGGLE); }
+TEST_F(SioOpenTest, RtsGroupToggle) {
+  EXPECT_EQ(OpenWith(0x2000).fRtsControl, RTS_CONTROL_TOGGLE);
+}
 
 TEST_F(SioOpenTest, HandshakeGroupOnlyCtsWhenAllThree) {
   const LineState s = OpenWith(0x0010 | 0x0020 | 0x4000);
@@ -201,7 +210,8 @@ TEST_F(SioOpenTest, LowerCaseNulIsConfiguredLikeAnyPort) {
   fake::AddDevice("nul");
   CommHandle handle = 0;
   EXPECT_EQ(SioOpen("nul", &kLine, 0x0303, &handle), SIO_OK);
-  EXPECT_EQ(Ops(), (std::vector<Op>{Op::Open, Op::GetState, Op::SetTimeouts, Op::SetState, Op::SetupQueues}));
+  EXPECT_EQ(Ops(), (std::vector<Op>{Op::Open, Op::GetState, Op::SetTimeouts, Op::SetState,
+                                    Op::SetupQueues}));
 }
 
 TEST_F(SioOpenTest, AFailedOpenLeavesInvalidHandleValue) {
@@ -238,7 +248,8 @@ TEST_F(SioOpenTest, FailedSetTimeoutsClosesAndGives1) {
   fake::FailNext(Op::SetTimeouts);
   CommHandle handle = 0;
   EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_OPEN_FAILED);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 0 0 failed", "Close"}));
+  EXPECT_EQ(fake::Trace(),
+            (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}));
   EXPECT_FALSE(fake::DeviceNamed("COM1").open);
 }
 
@@ -246,7 +257,7 @@ TEST_F(SioOpenTest, FailedSetStateClosesAndGives5) {
   fake::FailNext(Op::SetState);
   CommHandle handle = 0;
   EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_SET_STATE_FAILED);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 0 0",
+  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
                                   "SetState 9600 7 2 0 failed", "Close"}));
   EXPECT_FALSE(fake::DeviceNamed("COM1").open);
 }
@@ -318,8 +329,8 @@ TEST_F(SioPortTest, PurgeOf1100Bytes) {
   Port().timeouts.readTotalTimeoutConstant = 70;
   Port().input = std::string(1100, 'x');
   EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-  EXPECT_EQ(Ops(), (std::vector<Op>{Op::ClearError, Op::GetTimeouts, Op::SetTimeouts, Op::Read, Op::Read,
-                                    Op::Read, Op::GetTimeouts, Op::SetTimeouts}));
+  EXPECT_EQ(Ops(), (std::vector<Op>{Op::ClearError, Op::GetTimeouts, Op::SetTimeouts, Op::Read,
+                                    Op::Read, Op::Read, Op::SetTimeouts}));
   const auto reads = fake::CallsOf(Op::Read);
   ASSERT_EQ(reads.size(), 3u);
   EXPECT_EQ(reads[0].count, 512u);
@@ -351,7 +362,7 @@ TEST_F(SioPortTest, PurgeWhenTheStatusFailsStillDrains) {
   Port().input = "abc";
   EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
   EXPECT_EQ(Ops(), (std::vector<Op>{Op::ClearError, Op::GetTimeouts, Op::SetTimeouts, Op::Read,
-                                    Op::GetTimeouts, Op::SetTimeouts}));
+                                    Op::SetTimeouts}));
   EXPECT_TRUE(Port().input.empty());
 }
 
@@ -363,12 +374,34 @@ TEST_F(SioPortTest, PurgeWhoseLastReadFailsGives1AndRestores) {
   EXPECT_EQ(Port().input.size(), 600u);
 }
 
-TEST_F(SioPortTest, PurgeAfterATimeoutBelowTenMsRestoresNothing) {
-  Port().timeouts.readTotalTimeoutConstant = 5;
-  Port().input = "x";
+// Whatever the port had, it has again: the purge's 50 ms never stay behind.
+TEST_F(SioPortTest, PurgeRestoresTheTimeoutsExactly) {
+  for (const CommTimeouts kept : {CommTimeouts{0, 0, 5, 10, 5000}, CommTimeouts{0, 0, 0, 0, 0},
+                                  CommTimeouts{7, 3, 400, 1, 2}}) {
+    Port().timeouts = kept;
+    Port().input = "x";
+    EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
+    const CommTimeouts t = Port().timeouts;
+    EXPECT_EQ(
+        std::vector<uint32_t>({t.readIntervalTimeout, t.readTotalTimeoutMultiplier,
+                               t.readTotalTimeoutConstant, t.writeTotalTimeoutMultiplier,
+                               t.writeTotalTimeoutConstant}),
+        std::vector<uint32_t>({kept.readIntervalTimeout, kept.readTotalTimeoutMultiplier,
+                               kept.readTotalTimeoutConstant, kept.writeTotalTimeoutMultiplier,
+                               kept.writeTotalTimeoutConstant}));
+  }
+}
+
+// A device that never stops sending: the purge takes what was waiting and one
+// chunk more, then lets the caller go.
+TEST_F(SioPortTest, PurgeOfAFloodEndsAfterWhatWasWaitingAndOneChunk) {
+  Port().input = std::string(600, 'x');
+  for (uint64_t ms = 1; ms <= 200; ++ms) fake::Arrive("COM1", ms, std::string(512, 'y'));
   EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-  EXPECT_EQ(fake::CallsOf(Op::SetTimeouts).size(), 1u);
-  EXPECT_EQ(Port().timeouts.readTotalTimeoutConstant, 50u);
+  uint32_t taken = 0;
+  for (const auto& read : fake::CallsOf(Op::Read)) taken += read.moved;
+  EXPECT_EQ(taken, 1536u);
+  EXPECT_LT(fake::NowMs(), 10u);
 }
 
 TEST_F(SioPortTest, WriteOfTenOfWhichEightAreTaken) {
