@@ -30,10 +30,11 @@ constexpr unsigned kNodes = 6;
 constexpr int kLateMarginMs = 200;
 
 // What a lane's line does. Lane 1 is the late lane: its delayed replies come
-// after the 100 ms time-out (which ends about 116 ms after the frame) but within
-// the quiet wait that follows (to 216 ms), so the driver must discard every one,
-// and none may ever be credited to another gate. It reads answering nodes only:
-// each failed attempt there costs two time-outs.
+// 310 ms after the frame, after the 200 ms time-out (which ends about 216 ms
+// after the frame) but within the quiet wait that follows (to about 416 ms),
+// with some 100 ms to spare either side for a busy machine. The driver must
+// discard every one, and none may ever be credited to another gate. It reads
+// answering nodes only: each failed attempt there costs two time-outs.
 struct LaneLine {
   int32_t replyTimeout;  // units of 10 ms
   const char* faults;
