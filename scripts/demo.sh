@@ -43,9 +43,13 @@ echo
 echo "-- reads of every gate type: floats, words, bits of the output status"
 show read "$port" 01TMP 02SET 03PWR 01RAT 01INT 02BIA 01OST0 01OST2
 echo
-echo "-- a new setpoint, written and read back"
+echo "-- a new setpoint: no controller acknowledges a write, so it says \"sent\";"
+echo "   --verify reads it back"
 show write "$port" 01SET=150
-show read "$port" 01SET
+show write "$port" 01SET=150 --verify
+echo
+echo "-- the same reads for a program: one JSON object per line"
+show read "$port" 01SET 02TMP --format json
 echo
 echo "-- alarm 2 stands (OST digit 2); the reset A2R clears it"
 show read "$port" 02OST2
@@ -55,7 +59,9 @@ echo
 echo "-- a gate the driver refuses"
 show_failing read "$port" 01XYZ
 echo
-echo "-- the silent node: three tries of the gate-0 test, then a line failure"
+echo "-- the silent node: the reason in plain words, and with --log the driver's lines:"
+echo "   three tries of the gate-0 test, then a line failure"
+show_failing read "$port" 05SET
 echo "   (a pseudo-terminal has no RTS line: Send logs each failed RTS call and goes on)"
 show_failing read "$port" 05SET --log
 echo

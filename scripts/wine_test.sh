@@ -230,7 +230,7 @@ run write write COM3 01SET=150.5 02PWR=40 01A1R=1 "${port[@]}" "${wait[@]}"
 check "exit 0" equal "$status" 0
 check_port_run
 for assignment in "01SET = 150.5" "02PWR = 40" "01A1R = 1"; do
-  check "$assignment written" has_line "$out" "$assignment: ok"
+  check "$assignment sent" has_line "$out" "$assignment: sent"
 done
 check "the simulator holds SET 150.5" same_number "$(state_value 1 SET)" 150.5
 check "the simulator holds PWR 40" same_number "$(state_value 2 PWR)" 40
@@ -248,7 +248,7 @@ check "02PWR reads 40" same_number "$(shown_value 02PWR)" 40
 run silent read COM3 05SET "${port[@]}" --timeout 300
 check "exit 2" equal "$status" 2
 check_port_run
-check "shown as a line failure" has_line "$out" "05SET: line failure (result 2)"
+check "shown as no answer" has_line "$out" "05SET: no answer from node 05 (3 tries and the node test)"
 check "the read, then the gate-0 test three times" equal "$(frame_list)" "N05TB* N05TA* N05TA* N05TA*"
 for attempt in 1 2 3; do
   check "gate-0 retry $attempt logged" has_line "$log" \
@@ -264,7 +264,7 @@ done
 run unanswered read COM3 03SET "${port[@]}" "${wait[@]}"
 check "exit 1" equal "$status" 1
 check_port_run
-check "shown as refused" has_line "$out" "03SET: refused (result 1)"
+check "shown as a node that answers, but not this parameter" has_line "$out" "03SET: node 03 answers, but not this parameter"
 check "the read, the gate-0 test, two more reads" equal "$(frame_list)" "N03TB* N03TA* N03TB* N03TB*"
 check "SingleRead gives 1" has_line "$log" "[level 8] LDIYY> SingleRead(), ret val is 1"
 

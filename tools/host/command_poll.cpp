@@ -2,14 +2,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "command_output.h"
 #include "commands.h"
+#include "driver_log.h"
+#include "gate_calls.h"
 #include "gate_probe.h"
 #include "host_run.h"
 #include "interrupt.h"
+#include "output_sink.h"
 #include "poll_table.h"
+#include "port_path.h"
 #include "result_words.h"
 #include "terminal.h"
-#include "value_display.h"
 
 namespace tcudv::host {
 namespace {
@@ -34,33 +38,30 @@ class TableScreen {
   size_t drawnLines_ = 0;
 };
 
-void ReadInto(DriverSession& session, const Gate& gate, PollRow& row, int& exitCode) {
-  ValueCell cell;
-  LdiGateIo io = GateIoFor(gate, cell);
-  const auto start = std::chrono::steady_clock::now();
-  const int32_t result = session.Read(io);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  // A transaction that Ctrl-C cut into says nothing about the line.
-  if (Interrupted()) return;
-  row.lastMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-  ++row.reads;
-  row.status = ResultWords(result);
-  // A failed read may have left another parameter's value in the cell.
-  row.value = result == LDI_OK ? DisplayValue(gate.type, cell) : "-";
-  if (result != LDI_OK) ++row.failures;
-  exitCode = CombineExitCodes(exitCode, ExitCodeFor(result));
+constexpr const char* kReopenNote =
+    "a line failure: the port is closed and opened again before each round that follows one";
+
+// After a line failure the port is closed and opened again, so that a line
+// that comes back (an adapter plugged in again, a simulator restarted under
+// the same link) is used again. Empty when the port is open, else why not.
+std::string Reopen(DriverSession& session, const std::string& port) {
+  session.CloseCom();
+  DriverLogCapture capture;
+  if (session.ReOpenCom() == LDI_OK) return {};
+  return "the port cannot be opened again: " + WhyPortDoesNotOpen(port);
 }
 
 }  // namespace
 
 int RunPoll(const Options& options) {
-  return RunOnPort(options, [&](DriverSession& session, const LdiInfo&) {
+  return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
+    OutputSink out(options, RecordKind::kPoll);
     std::vector<Gate> gates;
     bool sound = true;
     for (const std::string& address : options.gates) {
       ProbeOutcome outcome = ProbeGate(session, address);
       if (!outcome.accepted) {
-        std::printf("%s\n", RefusalText(outcome).c_str());
+        out.Emit(BadGateRecord(outcome), RefusalText(outcome));
         sound = false;
       }
       gates.push_back(outcome.gate);
@@ -70,25 +71,62 @@ int RunPoll(const Options& options) {
     std::vector<PollRow> rows(gates.size());
     for (size_t i = 0; i < gates.size(); ++i) rows[i].gate = gates[i].address;
 
-    CatchInterrupt();
     // The driver's log lines on the same terminal would tear a table drawn in place.
-    const bool onTerminal = IsTerminal(stdout) && !(options.log && IsTerminal(stderr));
+    const bool onTerminal =
+        out.IsText() && IsTerminal(stdout) && !(options.log && IsTerminal(stderr));
     TableScreen screen;
+    std::string note;
     int exitCode = kExitOk;
+    bool lineFailed = false;
+    uint32_t rounds = 0;
     using Clock = std::chrono::steady_clock;
+    auto draw = [&](uint32_t round) {
+      std::vector<std::string> lines = RenderPollTable(rows, round, options.count);
+      if (!note.empty()) lines.push_back(note);
+      screen.Draw(lines);
+    };
     for (uint32_t round = 1; options.count == 0 || round <= options.count; ++round) {
       const auto roundStart = Clock::now();
-      // On a terminal each gate's row changes as soon as its read is done.
-      if (onTerminal) screen.Draw(RenderPollTable(rows, round, options.count));
-      for (size_t i = 0; i < gates.size(); ++i) {
-        ReadInto(session, gates[i], rows[i], exitCode);
-        if (Interrupted()) break;
-        if (onTerminal) {
-          screen.Draw(RenderPollTable(rows, round, options.count));
-        } else {
-          std::printf("%s\n", PlainPollLine(rows[i], round).c_str());
-          std::fflush(stdout);
+      rounds = round;
+      std::string closed;
+      if (lineFailed) {
+        if (note.empty()) {
+          note = kReopenNote;
+          if (!onTerminal) out.Note(note);
         }
+        closed = Reopen(session, options.port);
+      }
+      lineFailed = false;
+      // On a terminal each gate's row changes as soon as its read is done.
+      if (onTerminal) draw(round);
+      for (size_t i = 0; i < gates.size(); ++i) {
+        CallOutcome call;
+        if (closed.empty()) {
+          call = ReadGate(session, gates[i]);
+        } else {
+          call.result = LDI_FAILED;
+          call.reason = closed;
+          call.when = std::chrono::system_clock::now();
+        }
+        PollRow& row = rows[i];
+        if (closed.empty()) {
+          row.Count(call.milliseconds, call.result != LDI_OK);
+        } else {
+          row.CountNotMade();
+        }
+        row.status = call.result == LDI_OK ? "ok" : call.reason;
+        // A failed read may have left another parameter's value in the cell.
+        row.value = call.result == LDI_OK ? call.value : "-";
+        lineFailed = lineFailed || call.result == LDI_FAILED;
+        exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
+        if (onTerminal) {
+          draw(round);
+        } else {
+          OutputRecord record = ReadRecord(row.gate, call);
+          record.round = round;
+          out.Emit(record, PlainPollLine(row, round));
+        }
+        if (Interrupted()) break;
       }
       if (Interrupted() || round == options.count) break;
       const auto spent =
@@ -98,7 +136,8 @@ int RunPoll(const Options& options) {
       }
       if (Interrupted()) break;
     }
-    return exitCode;
+    for (const std::string& line : PollSummary(rows, rounds)) out.Note(line);
+    return Interrupted() ? kExitInterrupted : exitCode;
   });
 }
 

@@ -1,37 +1,44 @@
 #include <cstdio>
 #include <vector>
 
+#include "command_output.h"
 #include "commands.h"
+#include "gate_calls.h"
 #include "gate_probe.h"
 #include "host_run.h"
+#include "interrupt.h"
+#include "output_sink.h"
 #include "result_words.h"
-#include "value_display.h"
 
 namespace tcudv::host {
 
 int RunRead(const Options& options) {
-  return RunOnPort(options, [&](DriverSession& session, const LdiInfo&) {
+  return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
     std::vector<ProbeOutcome> probed;
     for (const std::string& address : options.gates) probed.push_back(ProbeGate(session, address));
 
+    OutputSink out(options, RecordKind::kRead);
     int exitCode = kExitOk;
+    size_t done = 0;
     for (const ProbeOutcome& outcome : probed) {
+      if (Interrupted()) break;
+      ++done;
       if (!outcome.accepted) {
-        std::printf("%s\n", RefusalText(outcome).c_str());
+        out.Emit(BadGateRecord(outcome), RefusalText(outcome));
         exitCode = CombineExitCodes(exitCode, kExitRefused);
         continue;
       }
       const Gate& gate = outcome.gate;
-      ValueCell cell;
-      LdiGateIo io = GateIoFor(gate, cell);
-      const int32_t result = session.Read(io);
-      if (result == LDI_OK) {
-        std::printf("%s = %s\n", gate.address.c_str(), DisplayValue(gate.type, cell).c_str());
-      } else {
-        std::printf("%s: %s\n", gate.address.c_str(), ResultWords(result).c_str());
-      }
-      std::fflush(stdout);
-      exitCode = CombineExitCodes(exitCode, ExitCodeFor(result));
+      const CallOutcome call = ReadGate(session, gate);
+      out.Emit(ReadRecord(gate.address, call), call.result == LDI_OK
+                                                   ? gate.address + " = " + call.value
+                                                   : gate.address + ": " + call.reason);
+      exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
+    }
+    if (Interrupted()) {
+      out.Note("interrupted after " + std::to_string(done) + " of " +
+               std::to_string(probed.size()) + " gates");
+      return kExitInterrupted;
     }
     return exitCode;
   });

@@ -1,15 +1,18 @@
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "commands.h"
+#include "gate_calls.h"
 #include "gate_probe.h"
 #include "host_run.h"
 #include "interrupt.h"
+#include "output_sink.h"
 #include "progress_bar.h"
 #include "result_words.h"
 #include "terminal.h"
-#include "value_display.h"
 
 namespace tcudv::host {
 namespace {
@@ -25,13 +28,15 @@ std::string NodeText(unsigned node) {
 // The progress bar lives on stderr's last line; results go to stdout above it.
 class ProgressLine {
  public:
-  explicit ProgressLine(bool shown) : shown_(shown) {}
+  explicit ProgressLine(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
   ~ProgressLine() { Clear(); }
 
   void Show(size_t done, size_t total, unsigned node) {
     if (!shown_) return;
-    std::fprintf(stderr, "\r%s  node %s%s", ProgressBar(done, total, kBarWidth).c_str(),
-                 NodeText(node).c_str(), kClearToEnd);
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start_);
+    std::fprintf(stderr, "\r%s  node %s%s%s", ProgressBar(done, total, kBarWidth).c_str(),
+                 NodeText(node).c_str(), TimeLeft(spent.count(), done, total).c_str(), kClearToEnd);
     std::fflush(stderr);
     visible_ = true;
   }
@@ -46,13 +51,14 @@ class ProgressLine {
  private:
   bool shown_;
   bool visible_ = false;
+  std::chrono::steady_clock::time_point start_;
 };
 
 }  // namespace
 
 int RunScan(const Options& options) {
-  return RunOnPort(options, [&](DriverSession& session, const LdiInfo&) {
-    CatchInterrupt();
+  return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
+    OutputSink out(options, RecordKind::kScan);
     ProgressLine progress(IsTerminal(stderr));
     std::vector<unsigned> found;
     size_t scanned = 0;
@@ -62,36 +68,31 @@ int RunScan(const Options& options) {
       ProbeOutcome outcome = ProbeGate(session, NodeText(node) + "TMP");
       if (!outcome.accepted) {
         progress.Clear();
-        std::printf("%s\n", RefusalText(outcome).c_str());
+        out.Emit(BadGateRecord(outcome), RefusalText(outcome));
         return kExitRefused;
       }
-      ValueCell cell;
-      LdiGateIo io = GateIoFor(outcome.gate, cell);
-      const int32_t result = session.Read(io);
-      // A transaction that Ctrl-C cut into says nothing about the node.
-      if (Interrupted()) break;
+      const CallOutcome call = ReadGate(session, outcome.gate);
       ++scanned;
       // A refusal still came from a controller that answered; silence is a line failure.
-      if (result == LDI_FAILED) continue;
-      found.push_back(node);
+      const bool answers = call.result != LDI_FAILED;
+      if (answers) found.push_back(node);
+      if (!answers && out.IsText()) continue;
       progress.Clear();
-      if (result == LDI_OK) {
-        std::printf("node %s answers: %s = %s\n", NodeText(node).c_str(),
-                    outcome.gate.address.c_str(), DisplayValue(outcome.gate.type, cell).c_str());
-      } else {
-        std::printf("node %s answers: %s %s\n", NodeText(node).c_str(),
-                    outcome.gate.address.c_str(), ResultWords(result).c_str());
-      }
-      std::fflush(stdout);
+      const std::string& gate = outcome.gate.address;
+      out.Emit(ReadRecord(gate, call),
+               "node " + NodeText(node) + " answers: " + gate +
+                   (call.result == LDI_OK ? " = " + call.value : ": " + call.reason));
     }
     progress.Clear();
 
     std::string list;
     for (unsigned node : found) list += " " + NodeText(node);
-    std::printf("%zu of %zu nodes answer%s%s\n", found.size(), scanned, found.empty() ? "" : ":",
-                list.c_str());
+    out.Note(std::to_string(found.size()) + " of " + std::to_string(scanned) + " nodes answer" +
+             (found.empty() ? "" : ":") + list);
     if (scanned < options.nodes.size()) {
-      std::printf("scan interrupted after %zu of %zu nodes\n", scanned, options.nodes.size());
+      out.Note("scan interrupted after " + std::to_string(scanned) + " of " +
+               std::to_string(options.nodes.size()) + " nodes");
+      return kExitInterrupted;
     }
     return found.empty() ? kExitLineFailure : kExitOk;
   });

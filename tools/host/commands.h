@@ -11,6 +11,8 @@ int RunRead(const Options& options);
 int RunWrite(const Options& options);
 int RunPoll(const Options& options);
 int RunScan(const Options& options);
+// The tool's version and the driver's version line.
+int RunVersion(const Options& options);
 
 }  // namespace tcudv::host
 

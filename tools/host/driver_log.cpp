@@ -17,7 +17,9 @@ void ShowDriverLog(bool shown) {
 void DriverLogLine(int level, const char* text) {
   if (text == nullptr) return;
   if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
-  if (logShown) std::fprintf(stderr, "[level %d] %s\n", level, text);
+  // The driver's alarms (a failed open, a bad line in the initialisation file)
+  // matter whether or not the log was asked for.
+  if (logShown || level >= kAlarmLevel) std::fprintf(stderr, "[level %d] %s\n", level, text);
 }
 
 DriverLogCapture::DriverLogCapture() {

@@ -1,5 +1,5 @@
-// Where the driver's log lines go: stderr with --log, a capture while gates
-// are probed, nowhere otherwise.
+// Where the driver's log lines go: stderr with --log (alarm lines always), a
+// capture while a call is made whose reasons the tool tells in words.
 #ifndef TCUDV_HOST_DRIVER_LOG_H
 #define TCUDV_HOST_DRIVER_LOG_H
 
@@ -8,7 +8,11 @@
 
 namespace tcudv::host {
 
-// With shown set, every line is printed to stderr as "[level 8] LDIYY> ...".
+// The level of the driver's three alarm lines.
+inline constexpr int kAlarmLevel = 32;
+
+// With shown set, every line is printed to stderr as "[level 8] LDIYY> ...";
+// alarm lines are printed either way.
 void ShowDriverLog(bool shown);
 
 // One formatted line of the driver; the platform's log binding calls it.

@@ -34,6 +34,14 @@ int32_t DriverSession::Write(LdiGateIo& io) {
   return Call(LDI_OP_SINGLE_WRITE, &io);
 }
 
+int32_t DriverSession::CloseCom() {
+  return Call(LDI_OP_CLOSE_COM, nullptr);
+}
+
+int32_t DriverSession::ReOpenCom() {
+  return Call(LDI_OP_RE_OPEN_COM, nullptr);
+}
+
 int32_t DriverSession::End() {
   return Call(LDI_OP_END_LDI, nullptr);
 }

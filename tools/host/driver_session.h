@@ -27,6 +27,8 @@ class DriverSession {
   int32_t ParseAddress(LdiGateAddress& address);
   int32_t Read(LdiGateIo& io);
   int32_t Write(LdiGateIo& io);
+  int32_t CloseCom();
+  int32_t ReOpenCom();
   int32_t End();
 
  private:

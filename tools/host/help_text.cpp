@@ -26,11 +26,14 @@ options of every command:
   --log            the driver's log lines on stderr, with their level (8 or 32)
   --driver PATH    the driver library (default: @DRIVER@ next to tcudv)
   --help, -h       this text, or a command's own: tcudv read --help
+  --version        the tool's version and the driver's version line
 
 exit codes:
-  0  every operation succeeded
-  1  a refusal: a result 1 from the driver, a bad gate or value, bad usage
-  2  a line failure: a result 2 from the driver (wins over a refusal)
+  0    every operation succeeded
+  1    a refusal: the driver refused a gate or value, bad usage, a write that
+       --verify did not find back
+  2    a line failure: no answer, a port that does not open (wins over a refusal)
+  130  stopped by Ctrl-C
 )";
 
 constexpr const char kPortOptions[] = R"(
@@ -43,13 +46,18 @@ options:
   --stop N         stop bits, 1, 1.5 or 2 (default 1)
   --instance N     driver instance number; the driver then reads TCUDVnn.INT
                    (nn the number) from the current directory (default 0)
+  --gap MS         the inter-frame gap, 0 to 65535 ms (default: the
+                   initialisation file's IFG line, else 100); the tool hands
+                   the driver a copy of that file with the gap added
+  --format F       text, csv (with a header line) or json (one object per line)
+  --timestamp      text lines begin with the time (ISO 8601, UTC)
   --log            the driver's log lines on stderr, with their level
   --driver PATH    the driver library (default: @DRIVER@ next to tcudv)
 )";
 
 constexpr const char kExitCodes[] = R"(
-exit codes: 0 all succeeded, 1 a refusal (result 1, bad gate, bad usage),
-2 a line failure (result 2; wins over a refusal).
+exit codes: 0 all succeeded, 1 a refusal (bad gate or value, bad usage),
+2 a line failure (wins over a refusal), 130 stopped by Ctrl-C (between gates).
 )";
 
 void Replace(std::string& text, std::string_view token, std::string_view by) {
@@ -93,7 +101,9 @@ options:
 Starts the driver on PORT and reads each gate once. Prints the value,
   01SET = 150.0
   05OST3 = 1
-or the driver's result in words: refused (result 1), line failure (result 2).
+or why there is none, from what the driver logged:
+  01CTR: cannot be read
+  05SET: no answer from node 05 (3 tries and the node test)
 Float gates show the value the controller sent, word gates a whole number.
 )",
                                           true, kExitCodes);
@@ -102,10 +112,16 @@ Float gates show the value the controller sent, word gates a whole number.
 
 Starts the driver on PORT and writes each gate:
   float gates take a number               01SET=150   01SET=-12.5
-  word gates a whole number -32768..65535  01INT=25
+  word gates a whole number -9999..9999   01INT=25
+  control gates 1 or 2                    01CTR=2
   reset gates any value                   01A1R=1
-Every gate and value is checked first; if one is wrong nothing is written.
-Prints each gate's result in words: ok, refused (result 1), line failure (result 2).
+A value must fit the controller's 4 digits at the gate's decimals: -9999..9999
+at 0, -999.9..999.9 at 1, and so on. Every gate and value is checked first; if
+one is wrong nothing is written. No controller acknowledges a write, so a
+write that went out says "sent" (01SET = 150: sent), or why it did not.
+  --verify         read each gate back after writing it and compare to the
+                   digits the gate holds; a difference or a failed read-back
+                   is exit 1, with both values shown
 )",
                                            true, kExitCodes);
 
@@ -114,7 +130,10 @@ Prints each gate's result in words: ok, refused (result 1), line failure (result
 
 Reads the gates round after round and shows a table, redrawn in place on a
 terminal (one plain line per gate and round otherwise): per gate the value,
-the status, the time the last transaction took in ms, and the failures.
+the status, the time the last transaction took in ms, and the failures. At
+the end (the count, or Ctrl-C) a summary per gate: reads, failures, and the
+min/avg/max transaction time. After a round with a line failure the port is
+closed and opened again, so a line that comes back is used again.
   --interval MS    from the start of one round to the next, 0 to 3600000
                    (default 1000)
   --count N        rounds to make, 0 for no end (default 0; Ctrl-C ends)
@@ -124,12 +143,14 @@ the status, the time the last transaction took in ms, and the failures.
   static const std::string scan = Compose(R"(usage: tcudv scan PORT [--nodes LIST] [options]
 
 Reads NNTMP of each node and lists the nodes that answer, with a progress bar
-on stderr when it is a terminal. A silent node costs about half a second at the
-defaults. A node that answers with a refusal still counts as answering.
+and the time left on stderr when it is a terminal. A silent node costs about
+half a second at the defaults. A node that answers with a refusal still counts
+as answering.
   --nodes LIST     the nodes to try, as 1-20 or 1-3,7 (default 1-99)
 )",
                                           true, R"(
-exit codes: 0 at least one node answers, 1 bad usage, 2 no node answers.
+exit codes: 0 at least one node answers, 1 bad usage, 2 no node answers,
+130 stopped by Ctrl-C.
 )");
 
   switch (command) {

@@ -1,13 +1,46 @@
 #include "host_run.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "driver_log.h"
-#include "port_name.h"
+#include "init_file.h"
+#include "port_path.h"
+#include "private_directory.h"
 #include "result_words.h"
 #include "startup_record.h"
 
 namespace tcudv::host {
+namespace {
+
+// ColdStart reads the instance's initialisation file from the current
+// directory; for --gap that is a private one holding the user's file and the gap.
+int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup, const Options& options,
+                         const std::string& initFile) {
+  std::string error;
+  std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Make(error);
+  if (!directory || !directory->PlaceFile(InitFileNames(options.instance).front(),
+                                          WithGap(initFile, *options.gapMs), error)) {
+    std::fprintf(stderr, "tcudv: --gap: %s\n", error.c_str());
+    return -1;
+  }
+  std::error_code failed;
+  const std::filesystem::path before = std::filesystem::current_path(failed);
+  if (failed) {
+    std::fprintf(stderr, "tcudv: --gap: the current directory is unknown\n");
+    return -1;
+  }
+  std::filesystem::current_path(directory->Path(), failed);
+  if (failed) {
+    std::fprintf(stderr, "tcudv: --gap: cannot enter %s\n", directory->Path().c_str());
+    return -1;
+  }
+  const int32_t started = session.ColdStart(startup, options.instance);
+  std::filesystem::current_path(before, failed);
+  return started;
+}
+
+}  // namespace
 
 OpenedDriver OpenDriver(const Options& options) {
   OpenedDriver opened;
@@ -30,11 +63,11 @@ OpenedDriver OpenDriver(const Options& options) {
 }
 
 int RunOnPort(const Options& options, const PortCommand& command) {
-  // A longer name would be cut to fit the record and name another device.
-  const std::string problem = PortNameProblem(options.port);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "tcudv: %s\n", problem.c_str());
-    return kExitRefused;
+  const DriverPort port = PreparePort(options.port);
+  if (port.name.empty()) {
+    std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
+                 port.problem.c_str());
+    return port.cannotOpen ? kExitLineFailure : kExitRefused;
   }
   OpenedDriver opened = OpenDriver(options);
   if (!opened.session) return kExitRefused;
@@ -45,23 +78,27 @@ int RunOnPort(const Options& options, const PortCommand& command) {
     return kExitRefused;
   }
 
-  const LdiStartup startup = MakeStartup(options, opened.info);
+  PortRun run;
+  run.info = opened.info;
+  if (std::optional<FoundInitFile> found = FindInitFile(options.instance)) {
+    run.initFile = found->content;
+  }
+  const LdiStartup startup = MakeStartup(options, opened.info, port.name);
+  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options, run.initFile)
+                                        : session.ColdStart(startup, options.instance);
+  if (started < 0) return kExitRefused;
   int exitCode = kExitOk;
-  const int32_t started = session.ColdStart(startup, options.instance);
   if (started != LDI_OK) {
-    std::fprintf(stderr, "tcudv: cannot open the port '%s': ColdStart %s%s\n", options.port.c_str(),
-                 ResultWords(started).c_str(),
-                 options.log ? "" : " (--log shows the driver's messages)");
+    std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
+                 WhyPortDoesNotOpen(port.name).c_str());
     exitCode = ExitCodeFor(started);
   } else {
-    exitCode = command(session, opened.info);
+    exitCode = command(session, run);
   }
 
-  const int32_t ended = session.End();
-  if (ended != LDI_OK) {
-    std::fprintf(stderr, "tcudv: EndLdi: %s; the port may not have been closed\n",
-                 ResultWords(ended).c_str());
-    exitCode = CombineExitCodes(exitCode, ExitCodeFor(ended));
+  if (session.End() != LDI_OK) {
+    std::fprintf(stderr, "tcudv: the driver could not close the port (EndLdi)\n");
+    exitCode = CombineExitCodes(exitCode, kExitLineFailure);
   }
   return exitCode;
 }

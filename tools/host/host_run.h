@@ -22,10 +22,17 @@ struct OpenedDriver {
 // Loads the driver and calls GetLdiInfo; prints what went wrong to stderr.
 OpenedDriver OpenDriver(const Options& options);
 
-using PortCommand = std::function<int(DriverSession& session, const LdiInfo& info)>;
+// What a command on a port knows besides the session.
+struct PortRun {
+  LdiInfo info{};
+  std::string initFile;  // the user's initialisation file for the instance; empty when none
+};
+
+using PortCommand = std::function<int(DriverSession& session, const PortRun& run)>;
 
 // Opens the driver, allocates the workspace, runs ColdStart on the options'
-// port, then command, then EndLdi. Returns the exit code of it all.
+// port (with the --gap initialisation file in force), then command, then
+// EndLdi. Returns the exit code of it all.
 int RunOnPort(const Options& options, const PortCommand& command);
 
 }  // namespace tcudv::host

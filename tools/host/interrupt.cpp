@@ -3,15 +3,31 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include "private_directory.h"
 
 namespace tcudv::host {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t interrupts = 0;
 
-void OnInterrupt(int) {
-  interrupted = 1;
+// Fixed storage: the signal handler may not allocate.
+constexpr size_t kMaxPaths = 8;
+constexpr size_t kMaxPathLength = 512;
+char scratchPaths[kMaxPaths][kMaxPathLength];
+volatile std::sig_atomic_t scratchCount = 0;
+
+void OnInterrupt(int signal) {
+  // Windows resets the handler before it runs; POSIX keeps it either way.
+  std::signal(signal, OnInterrupt);
+  if (interrupts > 0) {
+    for (std::sig_atomic_t i = scratchCount; i > 0; --i) RemovePathNow(scratchPaths[i - 1]);
+    std::_Exit(kExitInterrupted);
+  }
+  interrupts = 1;
 }
 
 }  // namespace
@@ -22,7 +38,7 @@ void CatchInterrupt() {
 }
 
 bool Interrupted() {
-  return interrupted != 0;
+  return interrupts != 0;
 }
 
 void WaitUnlessInterrupted(uint32_t ms) {
@@ -33,6 +49,25 @@ void WaitUnlessInterrupted(uint32_t ms) {
     if (now >= until) return;
     std::this_thread::sleep_for(
         std::min<Clock::duration>(until - now, std::chrono::milliseconds(50)));
+  }
+}
+
+void RemoveAtAbruptExit(const std::string& path) {
+  if (scratchCount >= static_cast<std::sig_atomic_t>(kMaxPaths) || path.size() >= kMaxPathLength) {
+    return;
+  }
+  std::memcpy(scratchPaths[scratchCount], path.c_str(), path.size() + 1);
+  scratchCount = scratchCount + 1;
+}
+
+void ForgetAtAbruptExit(const std::string& path) {
+  for (std::sig_atomic_t i = scratchCount; i > 0; --i) {
+    if (path != scratchPaths[i - 1]) continue;
+    for (std::sig_atomic_t j = i; j < scratchCount; ++j) {
+      std::memcpy(scratchPaths[j - 1], scratchPaths[j], kMaxPathLength);
+    }
+    scratchCount = scratchCount - 1;
+    return;
   }
 }
 

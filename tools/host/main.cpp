@@ -4,12 +4,15 @@
 
 #include "commands.h"
 #include "help_text.h"
+#include "interrupt.h"
 #include "options.h"
 #include "result_words.h"
 
 using namespace tcudv::host;
 
 int main(int argc, char** argv) {
+  // From the start, so that Ctrl-C while the port is opened ends the run cleanly too.
+  CatchInterrupt();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(args);
   const Options& options = parsed.options;
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     std::fputs(HelpText(options.command), stdout);
     return kExitOk;
   }
+  if (options.version) return RunVersion(options);
   switch (options.command) {
     case Command::kInfo:
       return RunInfo(options);

@@ -31,10 +31,17 @@ constexpr OptionRule kOptionRules[] = {
     {"parity", true, kOnPort},
     {"stop", true, kOnPort},
     {"instance", true, kOnPort},
+    {"gap", true, kOnPort},
+    {"format", true, kOnPort},
+    {"timestamp", false, kOnPort},
+    {"verify", false, Bit(Command::kWrite)},
     {"interval", true, Bit(Command::kPoll)},
     {"count", true, Bit(Command::kPoll)},
     {"nodes", true, Bit(Command::kScan)},
 };
+
+constexpr std::pair<const char*, OutputFormat> kFormatNames[] = {
+    {"text", OutputFormat::kText}, {"csv", OutputFormat::kCsv}, {"json", OutputFormat::kJson}};
 
 constexpr std::pair<const char*, Command> kCommandNames[] = {
     {"info", Command::kInfo}, {"read", Command::kRead}, {"write", Command::kWrite},
@@ -105,6 +112,23 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
     auto instance = Unsigned(text, 0, UINT32_MAX);
     if (!instance) return bad("the instance number is 0 to 4294967295");
     options.instance = *instance;
+  } else if (name == "gap") {
+    // The driver keeps the gap in 16 bits.
+    auto ms = Unsigned(text, 0, 65535);
+    if (!ms) return bad("the inter-frame gap is 0 to 65535 milliseconds");
+    options.gapMs = static_cast<uint16_t>(*ms);
+  } else if (name == "format") {
+    bool known = false;
+    for (const auto& [formatName, format] : kFormatNames) {
+      if (text != formatName) continue;
+      options.format = format;
+      known = true;
+    }
+    if (!known) return bad("the format is text, csv or json");
+  } else if (name == "timestamp") {
+    options.timestamp = true;
+  } else if (name == "verify") {
+    options.verify = true;
   } else if (name == "interval") {
     auto ms = Unsigned(text, 0, 3600000);
     if (!ms) return bad("the interval is 0 to 3600000 milliseconds");
@@ -114,8 +138,9 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
     if (!count) return bad("the count is a whole number, 0 for no end");
     options.count = *count;
   } else if (name == "nodes") {
-    auto nodes = ParseNodeList(text);
-    if (!nodes) return bad("nodes are 1 to 99, as 1-20 or 1-3,7");
+    std::string problem;
+    auto nodes = ParseNodeList(text, problem);
+    if (!nodes) return bad(problem);
     options.nodes = std::move(*nodes);
   }
   return {};
@@ -164,6 +189,13 @@ std::optional<Command> CommandNamed(std::string_view word) {
   return std::nullopt;
 }
 
+const char* FormatName(OutputFormat format) {
+  for (const auto& [name, each] : kFormatNames) {
+    if (each == format) return name;
+  }
+  return "text";
+}
+
 const char* CommandName(Command command) {
   for (const auto& [name, each] : kCommandNames) {
     if (each == command) return name;
@@ -177,6 +209,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   std::vector<GivenOption> given;
   std::vector<std::string> words;
   bool optionsEnded = false;
+  // The first fault of the options is told once the command is known, so that
+  // the hint can point to that command's own help.
+  std::string optionError;
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -192,31 +227,30 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    if (!optionError.empty()) continue;
     if (arg.rfind("--", 0) != 0) {
-      parsed.error = "unknown option '" + arg + "'";
-      return parsed;
+      optionError = "unknown option '" + arg + "'";
+      continue;
     }
     const size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const OptionRule* rule = FindOption(name);
     if (rule == nullptr) {
-      parsed.error = "unknown option '--" + name + "'";
-      return parsed;
-    }
-    if (!rule->takesValue) {
-      if (equals != std::string::npos) {
-        parsed.error = "--" + name + " takes no value";
-        return parsed;
-      }
+      optionError = "unknown option '--" + name + "'";
+    } else if (!rule->takesValue) {
+      if (equals != std::string::npos) optionError = "--" + name + " takes no value";
       given.push_back({rule, {}});
     } else if (equals != std::string::npos) {
       given.push_back({rule, arg.substr(equals + 1)});
     } else if (i + 1 < args.size()) {
       given.push_back({rule, args[++i]});
     } else {
-      parsed.error = "--" + name + " needs a value";
-      return parsed;
+      optionError = "--" + name + " needs a value";
     }
   }
 
@@ -234,7 +268,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     options.command = *command;
     words.erase(words.begin());
   }
-  if (options.help) return parsed;
+  if (options.help || options.version) return parsed;
+  if (!optionError.empty()) {
+    parsed.error = optionError;
+    return parsed;
+  }
   if (options.command == Command::kNone) {
     parsed.error = "no command given";
     return parsed;
@@ -250,6 +288,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!parsed.error.empty()) return parsed;
   }
   parsed.error = ApplyPositionals(words, options);
+  if (parsed.error.empty() && options.timestamp && options.format != OutputFormat::kText) {
+    parsed.error = "--timestamp is for text; csv and json carry the time in every record";
+  }
   return parsed;
 }
 

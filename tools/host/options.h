@@ -14,6 +14,8 @@ namespace tcudv::host {
 
 enum class Command { kNone, kInfo, kRead, kWrite, kPoll, kScan };
 
+enum class OutputFormat { kText, kCsv, kJson };
+
 struct GateAssignment {
   std::string gate;
   std::string value;
@@ -25,6 +27,7 @@ inline constexpr uint32_t kDefaultIntervalMs = 1000;
 struct Options {
   Command command = Command::kNone;
   bool help = false;       // show the help of command (or the overview) and do nothing else
+  bool version = false;    // show the tool's and the driver's versions and do nothing else
   bool log = false;        // the driver's log lines to stderr
   std::string driverPath;  // empty: the library next to the tool
   std::optional<uint32_t> timeoutMs;
@@ -33,9 +36,13 @@ struct Options {
   std::optional<uint16_t> parity;
   std::optional<uint16_t> stopBits;
   uint32_t instance = 0;
+  std::optional<uint16_t> gapMs;  // the inter-frame gap, through a private initialisation file
+  OutputFormat format = OutputFormat::kText;
+  bool timestamp = false;  // text lines begin with the time
   std::string port;
   std::vector<std::string> gates;            // read, poll
   std::vector<GateAssignment> assignments;   // write
+  bool verify = false;                       // write: read each gate back
   uint32_t intervalMs = kDefaultIntervalMs;  // poll
   uint32_t count = 0;                        // poll; 0: until interrupted
   std::vector<unsigned> nodes = AllNodes();  // scan
@@ -52,6 +59,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 std::optional<Command> CommandNamed(std::string_view word);
 const char* CommandName(Command command);
+const char* FormatName(OutputFormat format);
 
 }  // namespace tcudv::host
 

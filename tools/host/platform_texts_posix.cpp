@@ -7,9 +7,8 @@ const char* DriverFileName() {
 }
 
 const char* PortNameHelp() {
-  return "PORT is a device path of at most 11 characters\n"
-         "(/tmp/tcu0, a symlink to the device, say), a name under /dev (ttyUSB0), or NUL\n"
-         "for the null device.";
+  return "PORT is a device path (/dev/ttyUSB0,\n"
+         "/dev/serial/by-id/...), a name under /dev (ttyUSB0), or NUL for the null device.";
 }
 
 }  // namespace tcudv::host

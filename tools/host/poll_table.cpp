@@ -23,6 +23,21 @@ std::string Failures(const PollRow& row) {
 
 }  // namespace
 
+void PollRow::Count(int64_t ms, bool failed) {
+  lastMs = ms;
+  ++reads;
+  if (failed) ++failures;
+  ++timedReads;
+  minMs = minMs < 0 ? ms : std::min(minMs, ms);
+  maxMs = std::max(maxMs, ms);
+  totalMs += ms;
+}
+
+void PollRow::CountNotMade() {
+  ++reads;
+  ++failures;
+}
+
 std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint32_t round,
                                          uint32_t count) {
   // Widths that fit the longest status there is, so columns stay put.
@@ -53,6 +68,24 @@ std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint3
 std::string PlainPollLine(const PollRow& row, uint32_t round) {
   return "round " + std::to_string(round) + ": " + row.gate + " = " + row.value + ", " +
          row.status + ", " + Milliseconds(row.lastMs) + " ms, failures " + Failures(row);
+}
+
+std::vector<std::string> PollSummary(const std::vector<PollRow>& rows, uint32_t rounds) {
+  std::vector<std::string> lines;
+  lines.push_back("--- " + std::to_string(rounds) + (rounds == 1 ? " round" : " rounds") + " ---");
+  for (const PollRow& row : rows) {
+    std::string line = row.gate + ": " + std::to_string(row.reads) +
+                       (row.reads == 1 ? " read, " : " reads, ") + std::to_string(row.failures) +
+                       " failed";
+    if (row.reads > 0) line += " (" + std::to_string(row.failures * 100 / row.reads) + "%)";
+    if (row.timedReads > 0) {
+      line += ", min/avg/max " + std::to_string(row.minMs) + "/" +
+              std::to_string(row.totalMs / row.timedReads) + "/" + std::to_string(row.maxMs) +
+              " ms";
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace tcudv::host

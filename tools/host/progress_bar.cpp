@@ -11,4 +11,13 @@ std::string ProgressBar(size_t done, size_t total, size_t width) {
   return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "]  " + count;
 }
 
+std::string TimeLeft(int64_t spentMs, size_t done, size_t total) {
+  if (done == 0 || done >= total || spentMs < 0) return {};
+  const int64_t leftMs = spentMs * static_cast<int64_t>(total - done) / static_cast<int64_t>(done);
+  const int64_t seconds = (leftMs + 999) / 1000;
+  if (seconds < 60) return "  about " + std::to_string(seconds) + " s left";
+  return "  about " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) +
+         " s left";
+}
+
 }  // namespace tcudv::host

@@ -8,9 +8,9 @@ int32_t TimeoutUnits(uint32_t ms) {
   return static_cast<int32_t>((ms + 9) / 10);
 }
 
-LdiStartup MakeStartup(const Options& options, const LdiInfo& info) {
+LdiStartup MakeStartup(const Options& options, const LdiInfo& info, const std::string& portName) {
   LdiStartup startup{};
-  std::snprintf(startup.portName, sizeof startup.portName, "%s", options.port.c_str());
+  std::snprintf(startup.portName, sizeof startup.portName, "%s", portName.c_str());
   startup.openPort = 1;
   startup.replyTimeout =
       options.timeoutMs ? TimeoutUnits(*options.timeoutMs) : info.defaultReplyTimeout;

@@ -4,6 +4,7 @@
 #define TCUDV_HOST_STARTUP_RECORD_H
 
 #include <cstdint>
+#include <string>
 
 #include "entry/ldi.h"
 #include "options.h"
@@ -13,8 +14,8 @@ namespace tcudv::host {
 // A reply time-out in milliseconds as the driver counts it, in 10 ms units, rounded up.
 int32_t TimeoutUnits(uint32_t ms);
 
-// The port name must already fit the record (PortNameProblem).
-LdiStartup MakeStartup(const Options& options, const LdiInfo& info);
+// portName must already fit the record (PreparePort).
+LdiStartup MakeStartup(const Options& options, const LdiInfo& info, const std::string& portName);
 
 }  // namespace tcudv::host
 

@@ -6,7 +6,8 @@
 
 namespace tcudv::sim {
 
-// Places `link` pointing to `target`. An old symlink there is replaced; any other file is left
+// Places `link` pointing to `target`. A dangling link to a pseudo-terminal (one a simulator left
+// behind) is replaced; anything else there, a live link of another simulator included, is left
 // alone and refused. False with `error` set on failure.
 bool PlaceLink(const std::string& link, const std::string& target, std::string& error);
 

@@ -78,6 +78,10 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
     line.silent = ParseNodeList(value, error);
     return error.empty() ? "" : "--silent: " + error;
   }
+  if (name == "--ignore-writes") {
+    line.ignoringWrites = ParseNodeList(value, error);
+    return error.empty() ? "" : "--ignore-writes: " + error;
+  }
   if (name == "--unanswered") return ParseUnanswered(value, line);
   if (name == "--decimals") return ApplyDecimalsOption(value, line.decimals);
   if (name == "--decimals-file") return ApplyDecimalsFile(value, line.decimals);
@@ -146,10 +150,10 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
 
 std::string Parser::Run() {
   static const char* const kWithValue[] = {
-      "--nodes", "--silent",   "--unanswered",  "--decimals",  "--decimals-file",
-      "--drift", "--delay",    "--fault-delay", "--seed",      "--fault-rate",
-      "--link",  "--device",   "--baud",        "--data",      "--parity",
-      "--stop",  "--log-file", "--events",      "--state-file"};
+      "--nodes",         "--silent", "--unanswered", "--decimals",    "--decimals-file",
+      "--ignore-writes", "--drift",  "--delay",      "--fault-delay", "--seed",
+      "--fault-rate",    "--link",   "--device",     "--baud",        "--data",
+      "--parity",        "--stop",   "--log-file",   "--events",      "--state-file"};
   for (index = 0; index < args.size(); ++index) {
     const std::string& arg = args[index];
     const size_t equals = arg.find('=');
@@ -197,6 +201,11 @@ std::string Parser::Run() {
   if (options.device.empty() && lineGiven) {
     return "--baud, --data, --parity and --stop need --device";
   }
+  for (const int node : options.line.ignoringWrites) {
+    if (!options.line.nodes.contains(node)) {
+      return "--ignore-writes: node " + std::to_string(node) + " is not one of the nodes";
+    }
+  }
   for (const auto& [node, ids] : options.line.unanswered) {
     if (!options.line.nodes.contains(node) && !options.line.silent.contains(node)) {
       return "--unanswered: node " + std::to_string(node) + " is not one of the nodes";
@@ -219,7 +228,8 @@ takes change-value, control and reset frames, and injects faults on demand.
 
 Where it serves (a pseudo-terminal unless --device is given):
   --pty                    a new pseudo-terminal; its slave's path is printed on one line
-  --link PATH              also a symlink PATH to that slave, removed at exit
+  --link PATH              also a symlink PATH to that slave, removed at exit; refused when
+                           PATH exists, unless it is a dangling link to a pseudo-terminal
   --device PATH            a real serial device instead (its path is printed on one line)
   --baud N --data N --parity none|even|odd --stop 1|2
                            its line settings (default 9600, 7, even, 1)
@@ -239,6 +249,7 @@ Faults (seeded, so a run can be repeated):
   --silent LIST            nodes that exist but never answer
   --unanswered NODES:NAME[,NAME...]
                            parameters those nodes do not answer, as 3:SET,PWR; repeatable
+  --ignore-writes LIST     nodes that answer reads but drop every write (V, C and R frames)
   --delay MS               every reply this many milliseconds after its frame (default 0)
   --fault-rate KIND=RATE[,KIND=RATE...]
                            chance per reply, 0 to 1, all together at most 1, of:

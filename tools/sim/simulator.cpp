@@ -66,7 +66,10 @@ Transaction Simulator::Handle(const ReceivedItem& item, int64_t nowMs) {
     return t;
   }
   NodeState& node = found->second;
-  if (item.command != 'T') return Change(node, item);
+  if (item.command != 'T') {
+    if (config_.ignoringWrites.contains(item.node)) return Ignored("writes-ignored");
+    return Change(node, item);
+  }
   if (config_.silent.contains(item.node)) {
     Transaction t;
     t.outcome = Outcome::kSilent;

@@ -17,6 +17,7 @@ namespace tcudv::sim {
 struct LineConfig {
   std::set<int> nodes;                          // nodes that exist
   std::set<int> silent;                         // nodes that exist and never answer
+  std::set<int> ignoringWrites;                 // nodes that answer reads and drop every write
   std::map<int, std::set<ValueId>> unanswered;  // value ids a node does not answer
   DecimalsTable decimals = DefaultDecimals();
   int64_t driftMilliPerSecond = 500;

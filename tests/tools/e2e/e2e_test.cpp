@@ -1,9 +1,13 @@
 // The host tool, through LdiMain and the real driver, against the simulator on a
 // pseudo-terminal: what a person wiring a host to a line of controllers sees.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@ namespace {
 using host::test::Has;
 using host::test::Joined;
 using host::test::RunTool;
+using host::test::ToolProcess;
 using host::test::ToolRun;
 
 // Every node's values, from the simulator's state file: node -> mnemonic -> text.
@@ -56,6 +61,11 @@ class Line {
   ToolRun Tool(const std::string& command, std::vector<std::string> args) const {
     args.insert(args.begin(), {command, sim_->PortName()});
     return RunTool(args, directory_);
+  }
+
+  std::vector<std::string> Args(const std::string& command, std::vector<std::string> args) const {
+    args.insert(args.begin(), {command, sim_->PortName()});
+    return args;
   }
 
   SimState State() const { return ReadState(statePath_); }
@@ -160,7 +170,7 @@ TEST(EndToEnd, SilentNodeShowsItsGateZeroTestInTheLog) {
   ASSERT_TRUE(line.Started());
   const ToolRun run = line.Tool("read", {"05SET", "--log"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(Has(run.out, "05SET: line failure (result 2)")) << run.out;
+  EXPECT_TRUE(Has(run.out, "05SET: no answer from node 05 (3 tries and the node test)")) << run.out;
   for (int attempt = 1; attempt <= 3; ++attempt) {
     const std::string retry =
         "LDIYY> DoRead() Read reply error retry " + std::to_string(attempt) + " for gate 0";
@@ -193,6 +203,203 @@ TEST(EndToEnd, ExitCodesTellSuccessRefusalAndLineFailure) {
     const ToolRun run = line.Tool("read", c.gates);
     EXPECT_EQ(run.exitCode, c.exitCode) << Joined(c.gates) << "\n" << run.out << run.err;
   }
+}
+
+// What a user reads for each fault of the line: the reason, in plain words.
+TEST(EndToEnd, EachFailureIsToldInPlainWords) {
+  const struct {
+    std::vector<std::string> simArgs;
+    std::vector<std::string> toolArgs;
+    const char* line;
+  } cases[] = {
+      {{"--nodes", "1,5", "--silent", "5"},
+       {"read", "05SET"},
+       "05SET: no answer from node 05 (3 tries and the node test)\n"},
+      {{"--nodes", "1"}, {"read", "03TMP"}, "03TMP: no answer from node 03 (3 tries)\n"},
+      {{"--nodes", "1", "--unanswered", "1:SET"},
+       {"read", "01SET"},
+       "01SET: node 01 answers, but not this parameter\n"},
+      {{"--nodes", "1", "--fault-rate", "hash=1"},
+       {"read", "01SET"},
+       "01SET: refused without a reason from the controller or the driver\n"},
+      {{"--nodes", "1", "--fault-rate", "garbage=1"},
+       {"read", "01SET"},
+       "01SET: the replies of node 01 could not be used (3 tries; check the baud rate, data bits "
+       "and parity)\n"},
+      {{"--nodes", "1"}, {"read", "01CTR"}, "01CTR: cannot be read\n"},
+      {{"--nodes", "1"}, {"write", "01TMP=5"}, "01TMP = 5: cannot be written\n"},
+  };
+  for (const auto& c : cases) {
+    Line line(c.simArgs);
+    ASSERT_TRUE(line.Started());
+    std::vector<std::string> rest(c.toolArgs.begin() + 1, c.toolArgs.end());
+    const ToolRun run = line.Tool(c.toolArgs[0], rest);
+    EXPECT_EQ(run.out, c.line) << Joined(c.simArgs) << "\n" << run.err;
+    EXPECT_FALSE(Has(run.out + run.err, "result")) << run.out << run.err;
+  }
+}
+
+// A node that drops writes still gets "sent" (nothing on the line says
+// otherwise); --verify finds the old value and says so with exit 1.
+TEST(EndToEnd, VerifyReadsBackAndCatchesADroppedWrite) {
+  Line line({"--nodes", "1,2", "--ignore-writes", "2", "--decimals", "1:SET=1"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun plain = line.Tool("write", {"02SET=150"});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.out, "02SET = 150: sent\n");
+  EXPECT_EQ(line.State().at(2).at("SET"), "102");
+
+  const ToolRun verified = line.Tool("write", {"01INT=-25", "02SET=150", "--verify"});
+  EXPECT_EQ(verified.exitCode, 1) << verified.err;
+  EXPECT_EQ(verified.out,
+            "01INT = -25: sent, read back -25\n"
+            "02SET = 150: sent, but read back 102.0 (written 150)\n");
+
+  // The node shows SET with one decimal, the driver writes it with none: 150.4
+  // goes out as 150, which is what the gate holds, so it verifies.
+  const ToolRun rounded = line.Tool("write", {"01SET=150.4", "--verify"});
+  EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
+  EXPECT_EQ(rounded.out, "01SET = 150.4: sent, read back 150.0\n");
+}
+
+// csv and json as a program reads them: every line parsed back field by field.
+TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
+  Line line({"--nodes", "1,5", "--silent", "5"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun csv = line.Tool("read", {"01SET", "01INT", "05SET", "--format", "csv"});
+  EXPECT_EQ(csv.exitCode, 2) << csv.err;
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(csv.out);
+  for (std::string text; std::getline(lines, text);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(text);
+    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+    if (!text.empty() && text.back() == ',') fields.push_back("");
+    rows.push_back(fields);
+  }
+  ASSERT_EQ(rows.size(), 4u) << csv.out;
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "gate", "value", "status", "reason",
+                                               "milliseconds"}));
+  const std::regex iso("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
+  const std::vector<std::vector<std::string>> expected = {
+      {"01SET", "101.0", "ok", ""},
+      {"01INT", "120", "ok", ""},
+      {"05SET", "", "line-failure", "no answer from node 05 (3 tries and the node test)"},
+  };
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::vector<std::string>& row = rows[i + 1];
+    ASSERT_EQ(row.size(), 6u) << csv.out;
+    EXPECT_TRUE(std::regex_match(row[0], iso)) << row[0];
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 1, row.begin() + 5), expected[i]);
+    EXPECT_GE(std::stoll(row[5]), 0);
+  }
+
+  const ToolRun json = line.Tool("write", {"01SET=150", "--verify", "--format", "json"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  // One object per line; each field by name, numbers unquoted.
+  const std::regex object(
+      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"read_back\":(150\\.0),"
+      "\"status\":\"verified\",\"reason\":null,\"milliseconds\":(\\d+)\\}\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(json.out, match, object)) << json.out;
+  EXPECT_TRUE(std::regex_match(match[1].str(), iso));
+  EXPECT_EQ(std::stof(match[2].str()), 150.0f);
+}
+
+// A port path longer than the driver's 11 characters, through a symlink.
+TEST(EndToEnd, ALongPortPathWorksThroughALink) {
+  const std::string directory = MakeTempDirectory("long_path_to_the_port");
+  const std::string link = directory + "/serial-by-id-usb-adapter-if00";
+  SimProcess sim(TCUDV_SIM_PATH, {"--nodes", "3", "--drift", "0", "--link", link});
+  ASSERT_TRUE(sim.Started());
+  ASSERT_GT(link.size(), 11u);
+  const ToolRun run = RunTool({"read", link, "03SET"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "03SET = 103.0\n");
+}
+
+struct InterruptCase {
+  const char* what;
+  std::vector<std::string> toolArgs;  // after the command's port
+  std::string command;
+  const char* startedOn;  // stderr text that shows the transactions have begun
+  const char* stoppedNote;
+};
+
+// Ctrl-C: the transaction under way finishes, the command stops before its
+// next gate or node, says what was done and exits with 130.
+TEST(EndToEnd, CtrlCStopsBetweenGatesWithExit130) {
+  Line line({"--nodes", "1,5", "--silent", "5"});
+  ASSERT_TRUE(line.Started());
+  const InterruptCase cases[] = {
+      {"read",
+       {"05SET", "05TMP", "05PWR", "05INT", "05DER", "--timeout", "300", "--log"},
+       "read",
+       "Read reply error retry 1",
+       "interrupted after 1 of 5 gates"},
+      {"poll", {"01SET", "--interval", "100", "--log"}, "poll", "installation OK!", "--- "},
+      {"scan",
+       {"--nodes", "2-40", "--timeout", "300", "--log"},
+       "scan",
+       "Read reply error retry 1",
+       "scan interrupted after 1 of 39 nodes"},
+  };
+  for (const InterruptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolProcess tool(line.Args(c.command, c.toolArgs));
+    ASSERT_TRUE(tool.WaitFor(c.startedOn, true, 10000));
+    tool.Signal(SIGINT);
+    const ToolRun run = tool.Finish();
+    EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, c.stoppedNote)) << run.out;
+  }
+}
+
+TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
+  Line line({"--nodes", "1,5", "--silent", "5"});
+  ASSERT_TRUE(line.Started());
+  // One read of the silent node takes four 3-second waits: 12 s.
+  ToolProcess tool(line.Args("read", {"05SET", "--timeout", "3000", "--log"}));
+  // The first frame is out (a pseudo-terminal has no RTS, so each frame logs that).
+  ASSERT_TRUE(tool.WaitFor("EscapeCommFunction", true, 10000));
+  const long long started = tool.ElapsedMs();
+  tool.Signal(SIGINT);
+  // Two signals sent at once may arrive as one.
+  usleep(200000);
+  tool.Signal(SIGINT);
+  const ToolRun run = tool.Finish();
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  // Far sooner than the transaction would have taken.
+  EXPECT_LT(tool.ElapsedMs() - started, 6000);
+  EXPECT_EQ(run.out, "");
+}
+
+// A restarted simulator under the same link: after the round that failed, the
+// poll closes and re-opens the port, says so once, and reads again.
+TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
+  // Short enough to go to the driver as it is, so that every open follows the link anew.
+  const std::string link = "/tmp/r" + std::to_string(getpid() % 100000);
+  auto sim = std::make_unique<SimProcess>(
+      TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
+  ASSERT_TRUE(sim->Started());
+  ToolProcess tool({"poll", link, "01SET", "--interval", "200", "--timeout", "100"});
+  ASSERT_TRUE(tool.WaitFor("round 2: 01SET = 101.0", false, 10000));
+  EXPECT_EQ(sim->Stop(), 0);
+  // The line is gone: the round fails.
+  ASSERT_TRUE(tool.WaitFor("failures 1 of", false, 10000));
+  sim = std::make_unique<SimProcess>(
+      TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
+  ASSERT_TRUE(sim->Started());
+  const bool back = tool.WaitFor("ok, ", false, 20000);
+  tool.Signal(SIGINT);
+  const ToolRun run = tool.Finish();
+  EXPECT_TRUE(back) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 130);
+  const std::string note = "the port is closed and opened again";
+  const size_t first = run.out.find(note);
+  EXPECT_NE(first, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(note, first + 1), std::string::npos) << run.out;
+  EXPECT_TRUE(Has(run.out, "01SET: ")) << run.out;  // the summary
 }
 
 }  // namespace

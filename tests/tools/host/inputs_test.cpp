@@ -102,22 +102,13 @@ TEST(LineParams, NamesAndCodesGoBothWays) {
             "9600 baud, 7 data bits, code 8 parity, code 9 stop bits");
 }
 
-TEST(PortName, NamesOfMoreThanElevenCharactersAreRefusedWithAWayOut) {
+TEST(PortName, NamesOfMoreThanElevenCharactersDoNotFitTheRecord) {
   EXPECT_EQ(PortNameProblem("NUL"), "");
-  EXPECT_EQ(PortNameProblem("ttyUSB0"), "");
+  EXPECT_EQ(PortNameProblem("COM3"), "");
   EXPECT_EQ(PortNameProblem("/dev/ttyS10"), "");  // 11 characters
-  EXPECT_NE(PortNameProblem("").find("empty"), std::string::npos);
-
-  const std::string underDev = PortNameProblem("/dev/ttyUSB10");  // 13 characters
-  EXPECT_NE(underDev.find("13 characters"), std::string::npos) << underDev;
-  EXPECT_NE(underDev.find("at most 11"), std::string::npos) << underDev;
-  EXPECT_NE(underDev.find("give it as 'ttyUSB10'"), std::string::npos) << underDev;
-
-  const std::string deep = PortNameProblem("/dev/serial/by-id/usb-if00");  // 26 characters
-  EXPECT_NE(deep.find("26 characters"), std::string::npos) << deep;
-  EXPECT_NE(deep.find("ln -s /dev/serial/by-id/usb-if00 /tmp/tcu0"), std::string::npos) << deep;
-  EXPECT_NE(deep.find("--link"), std::string::npos) << deep;
-  EXPECT_EQ(deep.find("give it as"), std::string::npos) << deep;
+  EXPECT_EQ(PortNameProblem(""), "the port name is empty");
+  EXPECT_EQ(PortNameProblem("\\\\.\\COM10000"),
+            "the port name '\\\\.\\COM10000' has 12 characters, but the driver takes at most 11");
 }
 
 }  // namespace

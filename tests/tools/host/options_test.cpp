@@ -77,6 +77,23 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
          o.gates = {"--log"};
        }},
       {{"--help"}, [](Options& o) { o.help = true; }},
+      {{"--version"}, [](Options& o) { o.version = true; }},
+      {{"write", "NUL", "01SET=1", "--verify", "--gap", "0", "--format", "json"},
+       [](Options& o) {
+         o.command = Command::kWrite;
+         o.port = "NUL";
+         o.assignments = {{"01SET", "1"}};
+         o.verify = true;
+         o.gapMs = 0;
+         o.format = OutputFormat::kJson;
+       }},
+      {{"poll", "NUL", "01SET", "--timestamp", "--format=text"},
+       [](Options& o) {
+         o.command = Command::kPoll;
+         o.port = "NUL";
+         o.gates = {"01SET"};
+         o.timestamp = true;
+       }},
       {{"help", "write"},
        [](Options& o) {
          o.help = true;
@@ -137,7 +154,12 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"read", "NUL", "01SET", "--instance", "4294967296"}, "instance"},
       {{"poll", "NUL", "01SET", "--count", "two"}, "count"},
       {{"scan", "NUL", "--nodes", "0-5"}, "1 to 99"},
-      {{"scan", "NUL", "--nodes", "5-3"}, "1 to 99"},
+      {{"scan", "NUL", "--nodes", "5-3"}, "the range 5-3 runs backwards; did you mean 3-5?"},
+      {{"scan", "NUL", "--nodes", "1,9-2"}, "the range 9-2 runs backwards"},
+      {{"read", "NUL", "01SET", "--gap", "65536"}, "0 to 65535"},
+      {{"read", "NUL", "01SET", "--format", "xml"}, "text, csv or json"},
+      {{"read", "NUL", "01SET", "--verify"}, "--verify is an option of write"},
+      {{"read", "NUL", "01SET", "--format", "csv", "--timestamp"}, "--timestamp is for text"},
       {{"scan", "NUL", "--nodes", ""}, "1 to 99"},
       {{"read", "NUL", "01SET", "--driver="}, "path"},
   };
@@ -145,6 +167,23 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
     SCOPED_TRACE(Joined(c.args));
     ParsedCommandLine parsed = ParseCommandLine(c.args);
     EXPECT_NE(parsed.error.find(c.errorPart), std::string::npos) << parsed.error;
+  }
+}
+
+// The hint after a bad option names the command's own help, so the command
+// must be known even when the bad option stands before it.
+TEST(Options, ABadOptionStillLeavesTheCommandKnown) {
+  const std::vector<std::string> cases[] = {
+      {"--bogus", "scan", "NUL"},
+      {"scan", "NUL", "--bogus"},
+      {"scan", "--timeout"},
+      {"-x", "scan", "NUL", "--also-bad"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(Joined(args));
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    EXPECT_NE(parsed.error, "");
+    EXPECT_EQ(parsed.options.command, Command::kScan);
   }
 }
 

@@ -16,6 +16,32 @@ struct ToolRun {
 // directory: the working directory of the run; empty for the test's own.
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& directory = "");
 
+// The tool running in the background, for signals while it works.
+class ToolProcess {
+ public:
+  explicit ToolProcess(const std::vector<std::string>& args, const std::string& directory = "");
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // Collects output until stdout (or stderr) holds part, at most patienceMs; true when it does.
+  bool WaitFor(const std::string& part, bool onStderr, int patienceMs);
+  void Signal(int signal);
+  // Waits for the exit and returns all it printed.
+  ToolRun Finish();
+  // Milliseconds since the start.
+  long long ElapsedMs() const;
+
+ private:
+  void Collect(int waitMs);
+
+  int pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  ToolRun run_;
+  long long startMs_ = 0;
+};
+
 inline bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }

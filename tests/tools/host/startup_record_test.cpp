@@ -20,8 +20,8 @@ LdiInfo DriverDefaults() {
 
 TEST(StartupRecord, DefaultsComeFromTheDriverAndOptionsOverrideThem) {
   Options options;
-  options.port = "/dev/ttyS1";
-  LdiStartup startup = MakeStartup(options, DriverDefaults());
+  options.port = "/dev/serial/by-id/usb-x";
+  LdiStartup startup = MakeStartup(options, DriverDefaults(), "/dev/ttyS1");
   EXPECT_STREQ(startup.portName, "/dev/ttyS1");
   EXPECT_EQ(startup.openPort, 1u);
   EXPECT_EQ(startup.replyTimeout, 4);
@@ -30,13 +30,12 @@ TEST(StartupRecord, DefaultsComeFromTheDriverAndOptionsOverrideThem) {
   EXPECT_EQ(startup.lineParams.stopBits, 0);
   EXPECT_EQ(startup.lineParams.parity, 2);
 
-  options.port = "/dev/ttyS10";  // the longest name that fits
   options.timeoutMs = 250;
   options.baudRate = 19200;
   options.dataBits = 8;
   options.parity = 0;
   options.stopBits = 2;
-  startup = MakeStartup(options, DriverDefaults());
+  startup = MakeStartup(options, DriverDefaults(), "/dev/ttyS10");  // the longest that fits
   EXPECT_STREQ(startup.portName, "/dev/ttyS10");
   EXPECT_EQ(startup.replyTimeout, 25);
   EXPECT_EQ(startup.lineParams.baudRate, 19200);
@@ -48,7 +47,7 @@ TEST(StartupRecord, DefaultsComeFromTheDriverAndOptionsOverrideThem) {
   Options parityOnly;
   parityOnly.port = "NUL";
   parityOnly.parity = 1;
-  startup = MakeStartup(parityOnly, DriverDefaults());
+  startup = MakeStartup(parityOnly, DriverDefaults(), "NUL");
   EXPECT_EQ(startup.lineParams.baudRate, 9600);
   EXPECT_EQ(startup.lineParams.parity, 1);
   EXPECT_EQ(startup.replyTimeout, 4);

@@ -1,6 +1,7 @@
 // The built tcudv, run as a user runs it: what it shows without opening a port.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,30 @@ TEST(ToolUsage, BadCommandLinesExitWithOneAndAHint) {
   }
 }
 
-TEST(ToolPort, ALongNameIsRefusedBeforeTheDriverSeesIt) {
-  ToolRun run = RunTool({"read", "/dev/serial/by-id/usb-FTDI-if00", "01SET", "--log"});
+TEST(ToolVersion, NamesTheToolAndTheDriversVersionLine) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"read", "--version"}}) {
+    SCOPED_TRACE(Joined(args));
+    ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::regex expected(
+        "tcudv \\d+\\.\\d+\\.\\d+\n"
+        "driver .*libtcudvnt\\.so\n"
+        "LDIYY> version compiled on [A-Z][a-z]{2} [ 0-9]\\d \\d{4} at time \\d\\d:\\d\\d:\\d\\d\n");
+    EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(ToolUsage, AnUnknownOptionPointsToItsCommandsHelp) {
+  ToolRun run = RunTool({"scan", "NUL", "--bogus"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(Has(run.err, "has 31 characters, but the driver takes at most 11")) << run.err;
-  EXPECT_TRUE(Has(run.err, "ln -s /dev/serial/by-id/usb-FTDI-if00 /tmp/tcu0")) << run.err;
-  EXPECT_FALSE(Has(run.err, "ColdStart")) << run.err;
+  EXPECT_EQ(run.err, "tcudv: unknown option '--bogus'\ntry 'tcudv scan --help'\n");
+  ToolRun reversed = RunTool({"scan", "NUL", "--nodes", "5-3"});
+  EXPECT_EQ(reversed.exitCode, 1);
+  EXPECT_EQ(reversed.err,
+            "tcudv: --nodes '5-3': the range 5-3 runs backwards; did you mean 3-5?\n"
+            "try 'tcudv scan --help'\n");
 }
 
 TEST(ToolDriver, ADriverThatCannotBeLoadedIsReported) {

@@ -17,14 +17,12 @@ namespace {
 TEST(ToolPort, APortThatDoesNotExistIsALineFailure) {
   ToolRun run = RunTool({"read", "/nonexist/x", "01SET"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(Has(run.err, "cannot open the port '/nonexist/x': ColdStart line failure (result 2)"))
+  EXPECT_TRUE(Has(run.err, "tcudv: cannot open the port '/nonexist/x': it does not exist\n"))
       << run.err;
   EXPECT_EQ(run.out, "");
-
-  // The driver logs the failed open at level 32.
-  ToolRun logged = RunTool({"read", "/nonexist/x", "01SET", "--log"});
-  EXPECT_TRUE(Has(logged.err, "[level 32] LDIYY> ColdStart() error opening COM port\n"))
-      << logged.err;
+  // The driver's alarm for the failed open reaches stderr without --log.
+  EXPECT_TRUE(Has(run.err, "[level 32] LDIYY> ColdStart() error opening COM port\n")) << run.err;
+  EXPECT_FALSE(Has(run.err, "[level 8]")) << run.err;
 }
 
 struct LineCase {
@@ -44,9 +42,12 @@ void ExpectRuns(const std::vector<LineCase>& cases) {
 
 TEST(ToolRead, OnTheNullDeviceNoReplyComesAndBadGatesAreNamed) {
   ExpectRuns({
-      {{"read", "NUL", "01SET"}, 2, "01SET: line failure (result 2)\n"},
-      {{"read", "NUL", "05OST3"}, 2, "05OST3: line failure (result 2)\n"},
-      {{"read", "NUL", "07A1R"}, 1, "07A1R: refused (result 1)\n"},
+      {{"read", "NUL", "01SET"}, 2, "01SET: no answer from node 01 (3 tries and the node test)\n"},
+      {{"read", "NUL", "05OST3"},
+       2,
+       "05OST3: no answer from node 05 (3 tries and the node test)\n"},
+      {{"read", "NUL", "01TMP"}, 2, "01TMP: no answer from node 01 (3 tries)\n"},
+      {{"read", "NUL", "07A1R"}, 1, "07A1R: cannot be read\n"},
       {{"read", "NUL", "01XYZ"},
        1,
        "01XYZ: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"},
@@ -54,24 +55,30 @@ TEST(ToolRead, OnTheNullDeviceNoReplyComesAndBadGatesAreNamed) {
       {{"read", "NUL", "01xyz", "07A1R", "01TMP"},
        2,
        "01xyz: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"
-       "07A1R: refused (result 1)\n"
-       "01TMP: line failure (result 2)\n"},
+       "07A1R: cannot be read\n"
+       "01TMP: no answer from node 01 (3 tries)\n"},
   });
 }
 
-TEST(ToolWrite, ValuesReachTheDriverInTheirGatesPartOfTheCell) {
-  // A control gate takes only 1 or 2 in its word and a value gate only what
-  // fits four digits, so these results show where the tool put each value.
+TEST(ToolWrite, AWriteThatWentOutSaysSentNeverOk) {
+  // Nothing answers on the null device, and no write is acknowledged: "sent"
+  // is all that is known.
   ExpectRuns({
-      {{"write", "NUL", "01SET=150"}, 0, "01SET = 150: ok\n"},
-      {{"write", "NUL", "01SET=10000"}, 1, "01SET = 10000: refused (result 1)\n"},
-      {{"write", "NUL", "03CTR=2"}, 0, "03CTR = 2: ok\n"},
-      {{"write", "NUL", "03CTR=3"}, 1, "03CTR = 3: refused (result 1)\n"},
-      {{"write", "NUL", "01INT=-5"}, 0, "01INT = -5: ok\n"},
-      {{"write", "NUL", "07A1R=anything"}, 0, "07A1R = anything: ok\n"},
+      {{"write", "NUL", "01SET=150"}, 0, "01SET = 150: sent\n"},
+      {{"write", "NUL", "03CTR=2"}, 0, "03CTR = 2: sent\n"},
+      {{"write", "NUL", "01INT=-5"}, 0, "01INT = -5: sent\n"},
+      {{"write", "NUL", "07A1R=anything"}, 0, "07A1R = anything: sent\n"},
       {{"write", "NUL", "01TMP=5", "01SET=150"},
        1,
-       "01TMP = 5: refused (result 1)\n01SET = 150: ok\n"},
+       "01TMP = 5: cannot be written\n01SET = 150: sent\n"},
+      // The read-back finds nothing there.
+      {{"write", "NUL", "01SET=150", "--verify"},
+       1,
+       "01SET = 150: sent, but the read-back failed: no answer from node 01 (3 tries and the node "
+       "test)\n"},
+      {{"write", "NUL", "07A1R=1", "--verify"},
+       0,
+       "07A1R = 1: sent, not verified: this gate cannot be read back\n"},
   });
 }
 
@@ -82,7 +89,15 @@ TEST(ToolWrite, AnyBadGateOrValueMeansNothingIsWritten) {
        "01SET=abc: a float gate takes a number, as 150 or -12.5\nnothing written\n"},
       {{"write", "NUL", "01SET=150", "01INT=1.5"},
        1,
-       "01INT=1.5: a word gate takes a whole number from -32768 to 65535\nnothing written\n"},
+       "01INT=1.5: a word gate takes a whole number, as 25 or -5\nnothing written\n"},
+      {{"write", "NUL", "01INT=65535"},
+       1,
+       "01INT=65535: does not fit in 4 digits (-9999..9999 at 0 decimals)\nnothing written\n"},
+      {{"write", "NUL", "01INT=-32768", "01SET=10000", "03CTR=3"},
+       1,
+       "01INT=-32768: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
+       "01SET=10000: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
+       "03CTR=3: a control gate takes 1 or 2\nnothing written\n"},
       {{"write", "NUL", "01SET=150", "01XYZ=1"},
        1,
        "01XYZ: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"
@@ -100,10 +115,32 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
   // With one decimal place INT becomes a float gate; without the file it is a word gate.
   ToolRun withFile = RunTool({"write", "NUL", "01INT=1.5", "--instance", "5"}, directory);
   EXPECT_EQ(withFile.exitCode, 0) << withFile.err;
-  EXPECT_EQ(withFile.out, "01INT = 1.5: ok\n");
+  EXPECT_EQ(withFile.out, "01INT = 1.5: sent\n");
   ToolRun other = RunTool({"write", "NUL", "01INT=1.5", "--instance", "6"}, directory);
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_TRUE(Has(other.out, "a word gate takes a whole number")) << other.out;
+  // Its one decimal leaves three digits before the point.
+  ToolRun wide = RunTool({"write", "NUL", "01INT=1000", "--instance", "5"}, directory);
+  EXPECT_EQ(wide.out,
+            "01INT=1000: does not fit in 4 digits (-999.9..999.9 at 1 decimal)\n"
+            "nothing written\n");
+
+  // --gap hands the driver a copy of the user's file with the gap added last.
+  std::ofstream(file) << "INT 1 = 1\nIFG = 250\n";
+  ToolRun gap =
+      RunTool({"write", "NUL", "01INT=1.5", "--instance", "5", "--gap", "20", "--log"}, directory);
+  EXPECT_EQ(gap.exitCode, 0) << gap.err;
+  EXPECT_EQ(gap.out, "01INT = 1.5: sent\n");
+  const size_t user = gap.err.find("LDIYY> ReadInitFile() IFG = 250");
+  const size_t given = gap.err.find("LDIYY> ReadInitFile() IFG = 20\n");
+  EXPECT_NE(user, std::string::npos) << gap.err;
+  EXPECT_NE(given, std::string::npos) << gap.err;
+  EXPECT_LT(user, given) << gap.err;
+  // The private copy is gone; the user's file is as it was.
+  std::ifstream kept(file);
+  std::string first;
+  std::getline(kept, first);
+  EXPECT_EQ(first, "INT 1 = 1");
 
   unlink(file.c_str());
   rmdir(directory);
@@ -112,11 +149,23 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
 TEST(ToolPoll, PlainLinesPerRoundWhenNotOnATerminal) {
   ToolRun run = RunTool({"poll", "NUL", "01SET", "05OST1", "--count", "2", "--interval", "0"});
   EXPECT_EQ(run.exitCode, 2);
+  const std::string dead = "no answer from node 0(1|5) \\(3 tries and the node test\\)";
   const std::regex expected(
-      "round 1: 01SET = -, line failure \\(result 2\\), \\d+ ms, failures 1 of 1\n"
-      "round 1: 05OST1 = -, line failure \\(result 2\\), \\d+ ms, failures 1 of 1\n"
-      "round 2: 01SET = -, line failure \\(result 2\\), \\d+ ms, failures 2 of 2\n"
-      "round 2: 05OST1 = -, line failure \\(result 2\\), \\d+ ms, failures 2 of 2\n");
+      "round 1: 01SET = -, " + dead +
+      ", \\d+ ms, failures 1 of 1\n"
+      "round 1: 05OST1 = -, " +
+      dead +
+      ", \\d+ ms, failures 1 of 1\n"
+      "a line failure: the port is closed and opened again before each round that follows one\n"
+      "round 2: 01SET = -, " +
+      dead +
+      ", \\d+ ms, failures 2 of 2\n"
+      "round 2: 05OST1 = -, " +
+      dead +
+      ", \\d+ ms, failures 2 of 2\n"
+      "--- 2 rounds ---\n"
+      "01SET: 2 reads, 2 failed \\(100%\\), min/avg/max \\d+/\\d+/\\d+ ms\n"
+      "05OST1: 2 reads, 2 failed \\(100%\\), min/avg/max \\d+/\\d+/\\d+ ms\n");
   EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
   EXPECT_FALSE(Has(run.out, "\x1b")) << run.out;
 

@@ -23,51 +23,83 @@ std::array<unsigned char, 4> FloatBytes(float value) {
   return bytes;
 }
 
+constexpr ValueRule kFloat{LDI_TYPE_FLOAT, 0, false};
+constexpr ValueRule kWord{LDI_TYPE_WORD, 0, false};
+constexpr ValueRule kBit{LDI_TYPE_BIT, 0, false};
+constexpr ValueRule kControl{LDI_TYPE_WORD, 0, true};
+
+ValueRule FloatAt(unsigned decimals) {
+  return {LDI_TYPE_FLOAT, decimals, false};
+}
+
+std::string Describe(const ValueRule& rule, const char* text) {
+  return std::string(1, static_cast<char>(rule.type)) + "/" + std::to_string(rule.decimals) +
+         (rule.control ? "/control " : " ") + text;
+}
+
 TEST(WriteValue, EachTypeTakesItsOwnKindOfNumber) {
   struct Case {
-    uint32_t type;
+    ValueRule rule;
     const char* text;
     std::array<unsigned char, 4> bytes;
   };
   // Words go to bytes 2 and 3, little-endian; bytes 0 and 1 stay 0.
   const Case cases[] = {
-      {LDI_TYPE_FLOAT, "150", FloatBytes(150.0f)},  {LDI_TYPE_FLOAT, "-12.35", FloatBytes(-12.35f)},
-      {LDI_TYPE_FLOAT, "0", FloatBytes(0.0f)},      {LDI_TYPE_WORD, "25", {0, 0, 0x19, 0x00}},
-      {LDI_TYPE_WORD, "-5", {0, 0, 0xFB, 0xFF}},    {LDI_TYPE_WORD, "-32768", {0, 0, 0x00, 0x80}},
-      {LDI_TYPE_WORD, "65535", {0, 0, 0xFF, 0xFF}}, {LDI_TYPE_WORD, "4660", {0, 0, 0x34, 0x12}},
-      {LDI_TYPE_BIT, "anything", {0, 0, 0, 0}},     {LDI_TYPE_BIT, "", {0, 0, 0, 0}},
+      {kFloat, "150", FloatBytes(150.0f)},
+      {kFloat, "-12.35", FloatBytes(-12.35f)},
+      {kFloat, "0", FloatBytes(0.0f)},
+      {kFloat, "9999.4", FloatBytes(9999.4f)},  // rounds to 9999
+      {kFloat, "-9999", FloatBytes(-9999.0f)},
+      {FloatAt(1), "999.94", FloatBytes(999.94f)},
+      {FloatAt(3), "-9.999", FloatBytes(-9.999f)},
+      {kWord, "25", {0, 0, 0x19, 0x00}},
+      {kWord, "-5", {0, 0, 0xFB, 0xFF}},
+      {kWord, "9999", {0, 0, 0x0F, 0x27}},
+      {kWord, "-9999", {0, 0, 0xF1, 0xD8}},
+      {kControl, "2", {0, 0, 0x02, 0x00}},
+      {kBit, "anything", {0, 0, 0, 0}},
+      {kBit, "", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, static_cast<char>(c.type)) + " " + c.text);
+    SCOPED_TRACE(Describe(c.rule, c.text));
     ValueCell cell;
     std::memset(cell.bytes, 0xAA, sizeof cell.bytes);  // a cell used before
-    EXPECT_EQ(EncodeWriteValue(c.type, c.text, cell), "");
+    EXPECT_EQ(EncodeWriteValue(c.rule, c.text, cell), "");
     EXPECT_EQ(Bytes(cell), c.bytes);
   }
 }
 
+// The driver writes four digits at the gate's decimals; what does not fit is
+// refused before anything goes out, with the range the gate takes.
 TEST(WriteValue, ValuesThatDoNotFitTheGateAreRefused) {
   struct Case {
-    uint32_t type;
+    ValueRule rule;
     const char* text;
-    const char* reasonPart;
+    const char* reason;
   };
   const Case cases[] = {
-      {LDI_TYPE_FLOAT, "abc", "number"},
-      {LDI_TYPE_FLOAT, "", "number"},
-      {LDI_TYPE_FLOAT, "nan", "number"},
-      {LDI_TYPE_FLOAT, "1e40", "number"},
-      {LDI_TYPE_WORD, "1.5", "whole number"},
-      {LDI_TYPE_WORD, "65536", "-32768 to 65535"},
-      {LDI_TYPE_WORD, "-32769", "whole"},
-      {LDI_TYPE_WORD, "", "whole"},
-      {'X', "1", "data type"},
+      {kFloat, "abc", "a float gate takes a number, as 150 or -12.5"},
+      {kFloat, "", "a float gate takes a number, as 150 or -12.5"},
+      {kFloat, "nan", "a float gate takes a number, as 150 or -12.5"},
+      {kFloat, "1e40", "a float gate takes a number, as 150 or -12.5"},
+      {kFloat, "9999.5", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
+      {kFloat, "1e30", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
+      {FloatAt(1), "-999.95", "does not fit in 4 digits (-999.9..999.9 at 1 decimal)"},
+      {FloatAt(2), "100", "does not fit in 4 digits (-99.99..99.99 at 2 decimals)"},
+      {FloatAt(3), "10", "does not fit in 4 digits (-9.999..9.999 at 3 decimals)"},
+      {kWord, "1.5", "a word gate takes a whole number, as 25 or -5"},
+      {kWord, "65535", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
+      {kWord, "-32768", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
+      {kWord, "10000", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
+      {kWord, "", "a word gate takes a whole number, as 25 or -5"},
+      {kControl, "3", "a control gate takes 1 or 2"},
+      {kControl, "0", "a control gate takes 1 or 2"},
+      {{'X', 0, false}, "1", "the driver gave this gate a data type the tool does not know"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, static_cast<char>(c.type)) + " " + c.text);
+    SCOPED_TRACE(Describe(c.rule, c.text));
     ValueCell cell;
-    const std::string reason = EncodeWriteValue(c.type, c.text, cell);
-    EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+    EXPECT_EQ(EncodeWriteValue(c.rule, c.text, cell), c.reason);
   }
 }
 

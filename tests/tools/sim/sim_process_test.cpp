@@ -226,9 +226,9 @@ TEST(SimProcess, ServesASerialDeviceWithFaults) {
   close(master);
 }
 
-TEST(SimProcess, LinkReplacesAStaleSymlinkButNeverAFile) {
+TEST(SimProcess, LinkReplacesOnlyADanglingLinkOfAnEarlierSimulator) {
   const std::string link = TempPath("stale");
-  ASSERT_EQ(symlink("/nonexistent/old/pts", link.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
   {
     Simulator sim({"--link", link});
     const std::string path = sim.FirstLine();
@@ -239,16 +239,44 @@ TEST(SimProcess, LinkReplacesAStaleSymlinkButNeverAFile) {
   }
   struct stat gone {};
   EXPECT_NE(lstat(link.c_str(), &gone), 0);
+}
 
+TEST(SimProcess, LinkRefusesWhatIsNotItsOwnWithTheReason) {
   const std::string file = TempPath("file");
-  {
-    std::ofstream keep(file);
-    keep << "precious";
+  std::ofstream(file) << "precious";
+  const std::string foreign = TempPath("foreign");
+  ASSERT_EQ(symlink("/nonexistent/old/pts", foreign.c_str()), 0);
+  const std::string live = TempPath("live");
+  Simulator first({"--link", live});
+  char firstTarget[256] = {};
+  ASSERT_NE(first.FirstLine(), "");
+  ASSERT_GT(readlink(live.c_str(), firstTarget, sizeof firstTarget - 1), 0);
+
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {file, "exists and is no symlink"},
+      {foreign, "is a link to /nonexistent/old/pts, not one a simulator placed"},
+      {live, "which is live"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Simulator sim({"--link", c.path});
+    EXPECT_EQ(sim.Wait(), 2);
+    EXPECT_NE(sim.Stderr().find(c.reason), std::string::npos) << sim.Stderr();
   }
-  Simulator sim({"--link", file});
-  EXPECT_EQ(sim.Wait(), 2);
+  // Nothing was touched: the file keeps its text, each link its target.
   EXPECT_EQ(Lines(file), std::vector<std::string>{"precious"});
+  char target[256] = {};
+  ASSERT_GT(readlink(foreign.c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "/nonexistent/old/pts");
+  char liveTarget[256] = {};
+  ASSERT_GT(readlink(live.c_str(), liveTarget, sizeof liveTarget - 1), 0);
+  EXPECT_STREQ(liveTarget, firstTarget);
+  EXPECT_EQ(first.Stop(SIGTERM), 0);
   unlink(file.c_str());
+  unlink(foreign.c_str());
 }
 
 TEST(SimProcess, ExitStatusTellsUsageFromSuccess) {

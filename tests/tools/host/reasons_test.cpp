@@ -1,0 +1,113 @@
+// The plain words for a failed read or write, from the lines the driver logged
+// during that call, exactly as the driver writes them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "call_reasons.h"
+#include "entry/ldi.h"
+
+namespace tcudv::host {
+namespace {
+
+struct ReasonCase {
+  const char* what;
+  int32_t result;
+  std::vector<std::string> lines;
+  std::string reason;
+};
+
+TEST(CallReasons, AReadSaysWhyFromTheDriversLines) {
+  const ReasonCase cases[] = {
+      {"not readable",
+       LDI_REFUSED,
+       {"LDIYY> Gate 16 cannot be read.", "LDIYY> SingleRead(), ret val is 1"},
+       "cannot be read"},
+      {"parameter unanswered while TMP answers",
+       LDI_REFUSED,
+       {"LDIYY> DoRead() Read reply error retry 2 for gate 2",
+        "LDIYY> DoRead() Read reply error retry 3 for gate 2", "LDIYY> SingleRead(), ret val is 1"},
+       "node 05 answers, but not this parameter"},
+      {"a refusal the driver gives no reason for",
+       LDI_REFUSED,
+       {"LDIYY> SingleRead(), ret val is 1"},
+       "refused without a reason from the controller or the driver"},
+      {"dead node, after the node test",
+       LDI_FAILED,
+       {"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+        "LDIYY> DoRead() Read reply error retry 2 for gate 0",
+        "LDIYY> DoRead() Read reply error retry 3 for gate 0",
+        "LDIYY> DoRead() Test request error = PLC-comm. error",
+        "LDIYY> SingleRead(), ret val is 2"},
+       "no answer from node 05 (3 tries and the node test)"},
+      {"dead node, TMP itself",
+       LDI_FAILED,
+       {"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+        "LDIYY> DoRead() Read reply error retry 2 for gate 0",
+        "LDIYY> DoRead() Read reply error retry 3 for gate 0", "LDIYY> SingleRead(), ret val is 2"},
+       "no answer from node 05 (3 tries)"},
+      {"unusable replies",
+       LDI_FAILED,
+       {"LDIYY> DoRead() Read reply invalid retry 1", "LDIYY> DoRead() Read reply invalid retry 2",
+        "LDIYY> DoRead() Read reply invalid retry 3", "LDIYY> SingleRead(), ret val is 2"},
+       "the replies of node 05 could not be used (3 tries; check the baud rate, data bits and "
+       "parity)"},
+      {"the last attempt decides",
+       LDI_FAILED,
+       {"LDIYY> DoRead() Read reply invalid retry 1",
+        "LDIYY> DoRead() Read reply error retry 2 for gate 0",
+        "LDIYY> DoRead() Send request error retry 3 for gate 0"},
+       "the frame could not be sent (3 tries)"},
+      {"a line failure the driver gives no reason for",
+       LDI_FAILED,
+       {},
+       "a line failure without a reason from the driver"},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadReason(c.result, c.lines, 5), c.reason);
+  }
+}
+
+TEST(CallReasons, AWriteSaysWhyFromTheDriversLines) {
+  const struct {
+    ReasonCase c;
+    unsigned digits;
+  } cases[] = {
+      {{"not writable",
+        LDI_REFUSED,
+        {"LDIYY> Gate 0 cannot be written.", "LDIYY> SingleWrite() , ret val is 1 block '01TMP'"},
+        "cannot be written"},
+       4},
+      {{"too wide",
+        LDI_REFUSED,
+        {"LDIYY> Value doesn't fitt in width."},
+        "does not fit in 4 digits"},
+       4},
+      {{"too wide for a control value",
+        LDI_REFUSED,
+        {"LDIYY> Value doesn't fitt in width."},
+        "does not fit in 1 digit"},
+       1},
+      {{"no reason", LDI_REFUSED, {}, "refused without a reason from the driver"}, 4},
+      {{"send failed",
+        LDI_FAILED,
+        {"LDIYY> Send() Unable to send message.", "LDIYY> DoWrite() Send request error retry 1"},
+        "the frame could not be sent (3 tries)"},
+       4},
+      {{"output stuck",
+        LDI_FAILED,
+        {"LDIYY> Send() Output queue did not empty in time, frame abandoned.",
+         "LDIYY> DoWrite() Send request error retry 3"},
+        "the port did not send the frame in time (3 tries)"},
+       4},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.c.what);
+    EXPECT_EQ(WriteReason(each.c.result, each.c.lines, each.digits), each.c.reason);
+  }
+}
+
+}  // namespace
+}  // namespace tcudv::host

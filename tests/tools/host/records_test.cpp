@@ -1,0 +1,92 @@
+// The records of --format csv and json, the poll summary and the scan's time left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "output_record.h"
+#include "poll_table.h"
+#include "progress_bar.h"
+
+namespace tcudv::host {
+namespace {
+
+OutputRecord Sample() {
+  OutputRecord record;
+  record.time = "2026-03-01T12:00:00.250Z";
+  record.gate = "01SET";
+  record.value = "150.0";
+  record.status = "ok";
+  record.milliseconds = 17;
+  return record;
+}
+
+TEST(OutputRecords, TimeIsIso8601InUtcWithMilliseconds) {
+  using namespace std::chrono;
+  const sys_days day = year{2026} / March / 1;
+  EXPECT_EQ(IsoTime(day + hours{13} + minutes{4} + seconds{5} + milliseconds{9}),
+            "2026-03-01T13:04:05.009Z");
+  EXPECT_EQ(IsoTime(sys_days{year{1999} / December / 31} + hours{23} + minutes{59} + seconds{59} +
+                    milliseconds{999}),
+            "1999-12-31T23:59:59.999Z");
+}
+
+TEST(OutputRecords, CsvHasAHeaderAndQuotesWhatNeedsIt) {
+  EXPECT_EQ(CsvHeader(RecordKind::kRead), "time,gate,value,status,reason,milliseconds");
+  EXPECT_EQ(CsvHeader(RecordKind::kWrite), "time,gate,value,read_back,status,reason,milliseconds");
+  EXPECT_EQ(CsvHeader(RecordKind::kPoll), "time,round,gate,value,status,reason,milliseconds");
+  EXPECT_EQ(CsvLine(RecordKind::kRead, Sample()), "2026-03-01T12:00:00.250Z,01SET,150.0,ok,,17");
+
+  OutputRecord failed = Sample();
+  failed.value.reset();
+  failed.status = "line-failure";
+  failed.reason = "no answer from node 01 (3 tries, \"and\" the node test)";
+  failed.round = 3;
+  EXPECT_EQ(CsvLine(RecordKind::kPoll, failed),
+            "2026-03-01T12:00:00.250Z,3,01SET,,line-failure,"
+            "\"no answer from node 01 (3 tries, \"\"and\"\" the node test)\",17");
+}
+
+TEST(OutputRecords, JsonIsOneObjectPerLineWithNumbersAsNumbers) {
+  EXPECT_EQ(JsonLine(RecordKind::kRead, Sample()),
+            "{\"time\":\"2026-03-01T12:00:00.250Z\",\"gate\":\"01SET\",\"value\":150.0,"
+            "\"status\":\"ok\",\"reason\":null,\"milliseconds\":17}");
+
+  OutputRecord written = Sample();
+  written.gate = "01\"S\\T\n";
+  written.value = "-5";
+  written.readBack = "nan";  // no number JSON can carry
+  written.status = "differs";
+  written.reason = "read back nan";
+  EXPECT_EQ(JsonLine(RecordKind::kWrite, written),
+            "{\"time\":\"2026-03-01T12:00:00.250Z\",\"gate\":\"01\\\"S\\\\T\\u000a\",\"value\":-5,"
+            "\"read_back\":null,\"status\":\"differs\",\"reason\":\"read back nan\","
+            "\"milliseconds\":17}");
+}
+
+TEST(PollSummary, ReadsFailuresAndTimesPerGate) {
+  std::vector<PollRow> rows(3);
+  rows[0].gate = "01SET";
+  for (int64_t ms : {16, 21, 14}) rows[0].Count(ms, false);
+  rows[1].gate = "05TMP";
+  rows[1].Count(400, true);
+  rows[1].CountNotMade();
+  rows[2].gate = "07SET";
+  EXPECT_EQ(PollSummary(rows, 3),
+            (std::vector<std::string>{"--- 3 rounds ---",
+                                      "01SET: 3 reads, 0 failed (0%), min/avg/max 14/17/21 ms",
+                                      "05TMP: 2 reads, 2 failed (100%), min/avg/max 400/400/400 ms",
+                                      "07SET: 0 reads, 0 failed"}));
+}
+
+TEST(ProgressBar, TimeLeftFollowsTheTimeSoFar) {
+  EXPECT_EQ(TimeLeft(0, 0, 99), "");
+  EXPECT_EQ(TimeLeft(1000, 2, 12), "  about 5 s left");
+  EXPECT_EQ(TimeLeft(500, 1, 99), "  about 49 s left");
+  EXPECT_EQ(TimeLeft(10000, 1, 11), "  about 1 min 40 s left");
+  EXPECT_EQ(TimeLeft(9000, 99, 99), "");
+}
+
+}  // namespace
+}  // namespace tcudv::host

@@ -1,0 +1,20 @@
+// Why a read or a write did not succeed, in plain words, from the lines the
+// driver logged during that one call.
+#ifndef TCUDV_HOST_CALL_REASONS_H
+#define TCUDV_HOST_CALL_REASONS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tcudv::host {
+
+// result is the call's result (1 or 2), lines what the driver logged during it.
+std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node);
+
+// digits is what the gate's value text may hold: 4, or 1 for a control gate.
+std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits);
+
+}  // namespace tcudv::host
+
+#endif
