@@ -279,8 +279,16 @@ TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
   // Fill what the pseudo-terminal can hold, from a second descriptor of the slave.
   const int filler = open(pty.path().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
   ASSERT_GE(filler, 0) << "a second open of the slave needs root: " << std::strerror(errno);
+  // The kernel moves bytes on between its buffers for a while: fill until
+  // nothing more has been taken for a quarter of a second.
   const std::string junk(4096, 'x');
-  while (write(filler, junk.data(), junk.size()) > 0) {
+  for (int idle = 0; idle < 5;) {
+    if (write(filler, junk.data(), junk.size()) > 0) {
+      idle = 0;
+    } else {
+      ++idle;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   close(filler);
 

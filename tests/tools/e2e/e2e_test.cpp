@@ -375,31 +375,36 @@ TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
 }
 
 // A restarted simulator under the same link: after the round that failed, the
-// poll closes and re-opens the port, says so once, and reads again.
+// poll closes and re-opens the port, says so once, and reads again. A short link
+// goes to the driver as it is, so every open follows it anew; a long one is
+// resolved to the pseudo-terminal, which the restarted simulator gets again.
 TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
-  // Short enough to go to the driver as it is, so that every open follows the link anew.
-  const std::string link = "/tmp/r" + std::to_string(getpid() % 100000);
-  auto sim = std::make_unique<SimProcess>(
-      TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
-  ASSERT_TRUE(sim->Started());
-  ToolProcess tool({"poll", link, "01SET", "--interval", "200", "--timeout", "100"});
-  ASSERT_TRUE(tool.WaitFor("round 2: 01SET = 101.0", false, 10000));
-  EXPECT_EQ(sim->Stop(), 0);
-  // The line is gone: the round fails.
-  ASSERT_TRUE(tool.WaitFor("failures 1 of", false, 10000));
-  sim = std::make_unique<SimProcess>(
-      TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
-  ASSERT_TRUE(sim->Started());
-  const bool back = tool.WaitFor("ok, ", false, 20000);
-  tool.Signal(SIGINT);
-  const ToolRun run = tool.Finish();
-  EXPECT_TRUE(back) << run.out << run.err;
-  EXPECT_EQ(run.exitCode, 130);
-  const std::string note = "the port is closed and opened again";
-  const size_t first = run.out.find(note);
-  EXPECT_NE(first, std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(note, first + 1), std::string::npos) << run.out;
-  EXPECT_TRUE(Has(run.out, "01SET: ")) << run.out;  // the summary
+  const std::string tag = std::to_string(getpid() % 100000);
+  for (const std::string& link : {"/tmp/r" + tag, "/tmp/tcudvnt-reopen-link-" + tag}) {
+    SCOPED_TRACE(link);
+    auto sim = std::make_unique<SimProcess>(
+        TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
+    ASSERT_TRUE(sim->Started());
+    ToolProcess tool({"poll", link, "01SET", "--interval", "200", "--timeout", "100"});
+    ASSERT_TRUE(tool.WaitFor("round 2: 01SET = 101.0", false, 10000));
+    EXPECT_EQ(sim->Stop(), 0);
+    // The line is gone: the round fails.
+    ASSERT_TRUE(tool.WaitFor("failures 1 of", false, 10000));
+    const size_t failed = tool.OutputSize();
+    sim = std::make_unique<SimProcess>(
+        TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
+    ASSERT_TRUE(sim->Started());
+    const bool back = tool.WaitFor("= 101.0, ok, ", false, 20000, failed);
+    tool.Signal(SIGINT);
+    const ToolRun run = tool.Finish();
+    EXPECT_TRUE(back) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 130);
+    const std::string note = "the port is closed and opened again";
+    const size_t first = run.out.find(note);
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(note, first + 1), std::string::npos) << run.out;
+    EXPECT_TRUE(Has(run.out, "01SET: ")) << run.out;  // the summary
+  }
 }
 
 }  // namespace

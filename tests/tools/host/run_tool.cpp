@@ -102,11 +102,12 @@ void ToolProcess::Collect(int waitMs) {
   }
 }
 
-bool ToolProcess::WaitFor(const std::string& part, bool onStderr, int patienceMs) {
+bool ToolProcess::WaitFor(const std::string& part, bool onStderr, int patienceMs, size_t from) {
   const long long until = NowMs() + patienceMs;
   const std::string& text = onStderr ? run_.err : run_.out;
-  while (!Has(text, part) && NowMs() < until && (out_ >= 0 || err_ >= 0)) Collect(50);
-  return Has(text, part);
+  const auto found = [&] { return text.find(part, from) != std::string::npos; };
+  while (!found() && NowMs() < until && (out_ >= 0 || err_ >= 0)) Collect(50);
+  return found();
 }
 
 void ToolProcess::Signal(int signal) {

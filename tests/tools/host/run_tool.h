@@ -24,8 +24,11 @@ class ToolProcess {
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
 
-  // Collects output until stdout (or stderr) holds part, at most patienceMs; true when it does.
-  bool WaitFor(const std::string& part, bool onStderr, int patienceMs);
+  // Collects output until stdout (or stderr) holds part at or after the offset
+  // `from`, at most patienceMs; true when it does.
+  bool WaitFor(const std::string& part, bool onStderr, int patienceMs, size_t from = 0);
+  // How much the tool has printed on stdout so far.
+  size_t OutputSize() const { return run_.out.size(); }
   void Signal(int signal);
   // Waits for the exit and returns all it printed.
   ToolRun Finish();
