@@ -24,12 +24,23 @@ namespace {
 // hold, so each open port has a record here, indexed by its descriptor: no
 // heap, no count of ports of its own; only descriptors from kMaxDescriptor on
 // cannot be ports. The table is zero at start and only touched pages cost memory.
+// Input is read ahead: one read() takes what is waiting, so a reply read byte by
+// byte costs one system call, not one a byte.
+constexpr uint32_t kAheadSize = 64;
+
 struct PortRecord {
   std::atomic<bool> open;  // published once the record is filled
   bool tty;                // false: the null device or a plain file, no port state
   bool framingKept;        // the device keeps no framing (a pseudo-terminal): report ours
-  LineState kept;          // the fields termios cannot hold
+  // What the device was found able to do when it was opened: a pseudo-terminal
+  // has neither, and is not asked again on every frame.
+  bool modemLines;
+  bool lineStatus;
+  LineState kept;  // the fields termios cannot hold
   CommTimeouts timeouts;
+  uint32_t aheadAt;   // the next unread byte of ahead
+  uint32_t aheadEnd;  // one past the last byte read ahead
+  unsigned char ahead[kAheadSize];
 };
 
 constexpr int kMaxDescriptor = 65536;
@@ -54,6 +65,18 @@ PortRecord* TtyOf(CommHandle handle) {
 
 int FdOf(const PortRecord* port) {
   return static_cast<int>(port - ports);
+}
+
+uint32_t Buffered(const PortRecord& port) {
+  return port.aheadEnd - port.aheadAt;
+}
+
+// Moves up to count bytes read ahead into bytes; how many it moved.
+uint32_t TakeAhead(PortRecord& port, unsigned char* bytes, uint32_t count) {
+  const uint32_t moved = count < Buffered(port) ? count : Buffered(port);
+  std::memcpy(bytes, port.ahead + port.aheadAt, moved);
+  port.aheadAt += moved;
+  return moved;
 }
 
 // ---- time -----------------------------------------------------------------
@@ -194,8 +217,35 @@ uint32_t ActualRate(int, const termios& t) {
 
 // ---- modem lines ----------------------------------------------------------
 
-bool ModemBits(int fd, int bits, bool raise) {
-  return ioctl(fd, raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+bool ModemBits(const PortRecord& port, int bits, bool raise) {
+  return port.modemLines && ioctl(FdOf(&port), raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+}
+
+// Raising no line changes nothing, but shows whether the device has modem lines.
+bool HasModemLines(int fd) {
+  int none = 0;
+  return ioctl(fd, TIOCMBIS, &none) == 0;
+}
+
+// ---- line status ----------------------------------------------------------
+
+#ifdef TIOCSERGETLSR
+constexpr unsigned long kGetLineStatus = TIOCSERGETLSR;
+constexpr unsigned int kTransmitterEmpty = TIOCSER_TEMT;
+#else
+constexpr unsigned long kGetLineStatus = 0;  // no such request: no device has it
+constexpr unsigned int kTransmitterEmpty = 0;
+#endif
+
+bool HasLineStatus(int fd) {
+  unsigned int lsr = 0;
+  return kGetLineStatus != 0 && ioctl(fd, kGetLineStatus, &lsr) == 0;
+}
+
+// Whether a byte is still in the transmitter's shift register.
+bool TransmitterBusy(int fd) {
+  unsigned int lsr = 0;
+  return ioctl(fd, kGetLineStatus, &lsr) == 0 && (lsr & kTransmitterEmpty) == 0;
 }
 
 // ---- open -----------------------------------------------------------------
@@ -285,6 +335,10 @@ CommHandle CommOpen(const char* name) {
   PortRecord& port = ports[fd];
   port.tty = tty;
   port.framingKept = false;
+  port.modemLines = tty && HasModemLines(fd);
+  port.lineStatus = tty && HasLineStatus(fd);
+  port.aheadAt = 0;
+  port.aheadEnd = 0;
   port.kept = StartingKeptFields();
   port.timeouts = CommTimeouts{0, 0, 0, 0, 0};
   port.open.store(true, std::memory_order_release);
@@ -298,6 +352,8 @@ bool CommClose(CommHandle handle) {
   if (port->tty) ioctl(fd, TIOCNXCL);
   // The record goes before the descriptor: the next open may get the same number.
   port->open.store(false, std::memory_order_release);
+  port->aheadAt = 0;
+  port->aheadEnd = 0;
   return close(fd) == 0;
 }
 
@@ -470,14 +526,14 @@ bool CommSetState(CommHandle handle, const LineState& state) {
   // DTR and RTS as the control fields say; a device without modem lines
   // (a pseudo-terminal) takes the state all the same.
   if (state.fDtrControl == DTR_CONTROL_DISABLE) {
-    ModemBits(fd, TIOCM_DTR, false);
+    ModemBits(*port, TIOCM_DTR, false);
   } else {
-    ModemBits(fd, TIOCM_DTR, true);
+    ModemBits(*port, TIOCM_DTR, true);
   }
   if (state.fRtsControl == RTS_CONTROL_DISABLE || state.fRtsControl == RTS_CONTROL_TOGGLE) {
-    ModemBits(fd, TIOCM_RTS, false);
+    ModemBits(*port, TIOCM_RTS, false);
   } else {
-    ModemBits(fd, TIOCM_RTS, true);
+    ModemBits(*port, TIOCM_RTS, true);
   }
 
   port->kept = state;
@@ -510,13 +566,10 @@ bool CommClearError(CommHandle handle, QueueCounts* counts) {
   int in = 0;
   int out = 0;
   if (ioctl(fd, FIONREAD, &in) != 0 || ioctl(fd, TIOCOUTQ, &out) != 0) return false;
-#ifdef TIOCSERGETLSR
   // A byte still in the shift register is waiting too: RTS must not drop under it.
-  unsigned int lsr = 0;
-  if (out == 0 && ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT)) out = 1;
-#endif
+  if (out == 0 && port->lineStatus && TransmitterBusy(fd)) out = 1;
   if (counts != nullptr) {
-    counts->cbInQue = in > 0 ? static_cast<uint32_t>(in) : 0;
+    counts->cbInQue = (in > 0 ? static_cast<uint32_t>(in) : 0) + Buffered(*port);
     counts->cbOutQue = out > 0 ? static_cast<uint32_t>(out) : 0;
   }
   return true;
@@ -524,12 +577,12 @@ bool CommClearError(CommHandle handle, QueueCounts* counts) {
 
 bool CommSetRts(CommHandle handle) {
   PortRecord* port = TtyOf(handle);
-  return port != nullptr && ModemBits(FdOf(port), TIOCM_RTS, true);
+  return port != nullptr && ModemBits(*port, TIOCM_RTS, true);
 }
 
 bool CommClearRts(CommHandle handle) {
   PortRecord* port = TtyOf(handle);
-  return port != nullptr && ModemBits(FdOf(port), TIOCM_RTS, false);
+  return port != nullptr && ModemBits(*port, TIOCM_RTS, false);
 }
 
 bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRead) {
@@ -555,14 +608,24 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
           : start + static_cast<int64_t>(totalMs) * 1000000;
   const bool interval = t.readIntervalTimeout != 0 && t.readIntervalTimeout != 0xFFFFFFFFu;
 
-  uint32_t got = 0;
+  uint32_t got = TakeAhead(*port, bytes, count);
+  if (bytesRead != nullptr) *bytesRead = got;
   bool woken = false;  // poll saw the descriptor ready since the last bytes came
   while (got < count) {
     // Bytes already waiting are taken at once: the bytes of a reply mostly come
     // together, and a read costs one system call where poll and read cost two.
-    const ssize_t n = read(fd, bytes + got, count - got);
+    // A short request reads ahead into the port's buffer; a long one directly.
+    const bool ahead = count - got < kAheadSize;
+    const ssize_t n =
+        ahead ? read(fd, port->ahead, kAheadSize) : read(fd, bytes + got, count - got);
     if (n > 0) {
-      got += static_cast<uint32_t>(n);
+      if (ahead) {
+        port->aheadAt = 0;
+        port->aheadEnd = static_cast<uint32_t>(n);
+        got += TakeAhead(*port, bytes + got, count - got);
+      } else {
+        got += static_cast<uint32_t>(n);
+      }
       if (bytesRead != nullptr) *bytesRead = got;
       woken = false;
       continue;

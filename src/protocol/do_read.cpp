@@ -39,8 +39,10 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
   if (ws.portHandle == 0) return LDI_REFUSED;
   if (!GateRecordInRange(*io)) return LDI_REFUSED;
 
-  SioPurgeInput(ws.portHandle);
+  // Send empties the input right before every frame; a read that sends none
+  // still leaves the input empty, as every read does.
   if ((kFlags[io->param] & PF_READ) == 0) {
+    SioPurgeInput(ws.portHandle);
     HostLog(kLogInfo, "LDIYY> Gate %u cannot be read.", static_cast<unsigned>(io->param));
     return LDI_REFUSED;
   }
@@ -68,7 +70,6 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
         HostLog(kLogInfo, "LDIYY> DoRead() Read reply error retry %d for gate 0", attempt);
       } else if (attempt == 1) {
         const uint8_t test = GateZeroTest(call, *io, operation);
-        SioPurgeInput(ws.portHandle);
         length = BuildReadFrame(*io, ws.requestBuffer, sizeof ws.requestBuffer);
         if (test == LDI_FAILED) {
           HostLog(kLogInfo, "LDIYY> DoRead() Test request error = PLC-comm. error");

@@ -8,7 +8,6 @@
 #include "protocol/build_write_req.h"
 #include "protocol/gate_record.h"
 #include "serial/line.h"
-#include "serial/sio.h"
 
 namespace tcudv {
 namespace {
@@ -32,8 +31,8 @@ int32_t DoWrite(LdiCall* call, uint32_t operation) {
   if (built != LDI_OK) return built;
 
   const auto length = static_cast<uint16_t>(strnlen(ws.requestBuffer, sizeof ws.requestBuffer));
+  // Send empties the input right before the frame goes out.
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    SioPurgeInput(ws.portHandle);
     if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap) == 0) return LDI_OK;
     HostLog(kLogInfo, "LDIYY> DoWrite() Send request error retry %d", attempt);
   }

@@ -136,20 +136,22 @@ TEST_F(WriteTransaction, SendFailingThreeTimesFailsWithTwo) {
              "LDIYY> SingleWrite() , ret val is 2 block 'gate'"}));
 }
 
-TEST_F(WriteTransaction, EveryAttemptEmptiesTheInputFirst) {
+TEST_F(WriteTransaction, EveryAttemptEmptiesTheInputRightBeforeItsFrame) {
   fake::FailNext(fake::Op::Write, 2);
   Cell cell = FloatCell(150.0f);
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   Stale("left over\r\n");
   EXPECT_EQ(Write(io), 0);
-  // Between the end of one send (RTS dropped) and the gap of the next, the
-  // input is queried and emptied.
+  // After each gap, the input is queried (and emptied) before the frame is written.
   size_t purgedAttempts = 0;
-  bool queried = false;
+  bool afterGap = false;
   for (const std::string& line : fake::Trace()) {
-    if (line == "ClearRts") queried = false;
-    if (line == "ClearError") queried = true;
-    if (line == "Sleep 100" && queried) ++purgedAttempts;
+    if (line == "Sleep 100") afterGap = true;
+    if (line == "ClearError" && afterGap) {
+      ++purgedAttempts;
+      afterGap = false;
+    }
+    if (line.rfind("Write", 0) == 0) afterGap = false;
   }
   EXPECT_EQ(purgedAttempts, 3u);
   EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 3u);
