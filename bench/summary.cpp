@@ -5,8 +5,6 @@
 #include <map>
 #include <sstream>
 
-#include "results.h"
-
 namespace tcudv::bench {
 namespace {
 
@@ -31,47 +29,58 @@ std::map<std::string, Syscalls> ReadSyscalls(const std::string& path) {
   return counted;
 }
 
-void PrintRatio(const char* what, const Figures* ours, const Figures* other) {
-  if (ours == nullptr || other == nullptr || other->cpuUs <= 0) {
-    std::printf("  %s: not measured\n", what);
-    return;
+const char* NameOf(const std::string& kind) {
+  if (kind == "read") return "driver: read 01SET";
+  if (kind == "write") return "driver: write 01SET";
+  if (kind == "floor") return "floor of the read";
+  if (kind == "libmodbus") return "libmodbus: read 1 register";
+  return kind.c_str();
+}
+
+const Figures* FiguresOf(const std::vector<Measured>& measured, const char* kind) {
+  for (const Measured& m : measured) {
+    if (m.kind == kind) return &m.figures;
   }
-  std::printf("  %s: %.2f (%.1f / %.1f us)\n", what, ours->cpuUs / other->cpuUs, ours->cpuUs,
-              other->cpuUs);
+  return nullptr;
+}
+
+void PrintRatio(const char* what, const Figures* ours, const Figures* other) {
+  if (ours == nullptr || other == nullptr || other->cpuUs <= 0 || other->cpuMedUs <= 0) return;
+  std::printf("  %s: %.2f of the means (%.1f / %.1f us), %.2f of the medians (%.1f / %.1f us)\n",
+              what, ours->cpuUs / other->cpuUs, ours->cpuUs, other->cpuUs,
+              ours->cpuMedUs / other->cpuMedUs, ours->cpuMedUs, other->cpuMedUs);
 }
 
 }  // namespace
 
-void PrintSummary(const std::string& syscallsPath) {
-  const struct {
-    const char* kind;
-    const char* name;
-  } rows[] = {{"read", "driver: read 01SET"},
-              {"write", "driver: write 01SET"},
-              {"floor", "floor of the read"},
-              {"libmodbus", "libmodbus: read 1 register"}};
+void PrintSummary(const std::vector<Measured>& measured, const std::string& syscallsPath) {
   std::map<std::string, Syscalls> syscalls = ReadSyscalls(syscallsPath);
-
-  std::printf("\nPer transaction, side by side:\n");
-  std::printf("%-28s %9s %10s %10s %7s %9s  %s\n", "", "cpu_us", "wall_us", "ratio_med", "allocs",
-              "syscalls", "by name");
-  for (const auto& row : rows) {
-    const Figures* figures = FiguresOf(row.kind);
-    const Syscalls& calls = syscalls[row.kind];
-    if (figures == nullptr) {
-      std::printf("%-28s %9s %10s %10s %7s %9s  %s\n", row.name, "-", "-", "-", "-",
-                  calls.perTransaction.c_str(), calls.byName.c_str());
-      continue;
+  std::printf("\nTransactions, side by side (per transaction):\n");
+  std::printf("%-27s %5s %6s %8s %9s %9s %9s %9s %8s %6s %12s %7s %7s %10s %6s %8s\n", "", "n",
+              "failed", "wall_ms", "ratio_min", "ratio_med", "ratio_p99", "ratio_max", "rules_ms",
+              "sleeps", "overslept_us", "rest_us", "cpu_us", "cpu_med_us", "allocs", "syscalls");
+  for (const Measured& m : measured) {
+    const Figures& f = m.figures;
+    std::printf("%-27s %5zu %6zu %8.3f", NameOf(m.kind), f.transactions, f.failed, f.wallUs / 1e3);
+    if (f.ruled) {
+      std::printf(" %9.3f %9.3f %9.3f %9.3f %8.2f %6.2f %12.0f %7.0f", f.ratioMin, f.ratioMed,
+                  f.ratioP99, f.ratioMax, f.rulesMs, f.sleeps, f.oversleptUs, f.restUs);
+    } else {
+      std::printf(" %9s %9s %9s %9s %8s %6s %12s %7s", "-", "-", "-", "-", "-", "-", "-", "-");
     }
-    char ratio[16] = "-";
-    if (figures->ratioMed >= 0) std::snprintf(ratio, sizeof ratio, "%.3f", figures->ratioMed);
-    std::printf("%-28s %9.1f %10.1f %10s %7.2f %9s  %s\n", row.name, figures->cpuUs,
-                figures->wallUs, ratio, figures->allocs, calls.perTransaction.c_str(),
-                calls.byName.c_str());
+    std::printf(" %7.1f %10.1f %6.2f %8s\n", f.cpuUs, f.cpuMedUs, f.allocs,
+                syscalls[m.kind].perTransaction.c_str());
+  }
+  std::printf("\nSystem calls per transaction, by name:\n");
+  for (const Measured& m : measured) {
+    const Syscalls& calls = syscalls[m.kind];
+    std::printf("  %-27s %s\n", NameOf(m.kind),
+                calls.byName.empty() ? "(not counted)" : calls.byName.c_str());
   }
   std::printf("\nThe read transaction:\n");
-  PrintRatio("CPU, ours / floor", FiguresOf("read"), FiguresOf("floor"));
-  PrintRatio("CPU, ours / libmodbus", FiguresOf("read"), FiguresOf("libmodbus"));
+  const Figures* read = FiguresOf(measured, "read");
+  PrintRatio("CPU, ours / floor", read, FiguresOf(measured, "floor"));
+  PrintRatio("CPU, ours / libmodbus", read, FiguresOf(measured, "libmodbus"));
   std::printf("  system calls per read: %s\n", syscalls["read"].perTransaction.c_str());
 }
 
