@@ -17,6 +17,9 @@ class BenchLine {
   static BenchLine* Get(std::string& error);
 
   int32_t Call(uint32_t operation, void* record);
+  // The last frame the driver sent and the last reply line it took, as NUL-terminated texts.
+  const char* LastFrame() const { return workspace.requestBuffer; }
+  const char* LastReply() const { return workspace.replyBuffer; }
 
  private:
   BenchLine() = default;
