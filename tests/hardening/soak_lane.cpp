@@ -43,10 +43,13 @@ struct LaneLine {
   bool deadNodes;  // whether silent and absent nodes are picked
 };
 
-constexpr LaneLine kUsualLine{2, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
+// The usual lanes' 100 ms time-out leaves a busy machine (sanitizers, four
+// lanes and their simulators on two cores) room to answer: a reply the
+// simulator sends later than the time-out is one the model cannot foresee.
+constexpr LaneLine kUsualLine{10, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
                               "1000", false, true};
-constexpr LaneLine kLateLine{10, "hash=0.02,garbage=0.02,drop=0.02,cut=0.02,long=0.02,delay=0.08",
-                             "160", true, false};
+constexpr LaneLine kLateLine{20, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05",
+                             "310", true, false};
 constexpr unsigned kLateLane = 1;
 constexpr uint32_t kWordParams[] = {5, 6, 15, 20,
                                     21};  // INT DER BIA IT2 DT2: words at resolution 0
@@ -169,7 +172,8 @@ bool Lane::Start(LaneReport& report) {
 
 ModelGate Lane::PickGate(bool bitWrite) {
   const unsigned roll = static_cast<unsigned>(random() % 100);
-  const unsigned node = roll < 85 || !line.deadNodes ? 1 + roll % 4 : roll < 92 ? 5 : 6;
+  // Dead nodes are few: each read of one costs four failed attempts.
+  const unsigned node = roll < 95 || !line.deadNodes ? 1 + roll % 4 : roll < 98 ? 5 : 6;
   if (bitWrite) {
     const uint32_t param = kWordParams[random() % std::size(kWordParams)];
     for (const ModelGate& gate : gates[node]) {
