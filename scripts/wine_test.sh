@@ -22,9 +22,9 @@
 #   half, as a 32-bit host does on 64-bit Windows.
 # - Host records: the 32-bit build passes them in the 32-bit layout, the 64-bit
 #   one in the 64-bit layout; tcudv prints the same values from either.
-# - Time: under emulation making the prefix takes about as long (~25 s), each
-#   later run is ~10 s against ~8 s; the replies' 40 ms and the silent node's
-#   380-1000 ms window held in both.
+# - Time: with a new prefix the 32-bit run takes ~28 s against ~23 s, later
+#   runs ~9 s against ~8 s; the replies' 40 ms and the silent node's
+#   380-1000 ms window hold in both.
 #
 # What wine cannot do on a pseudo-terminal, and what the run expects instead:
 # - RTS: EscapeCommFunction with SETRTS and CLRRTS fails there, so every frame
