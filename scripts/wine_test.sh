@@ -22,7 +22,7 @@
 #   half, as a 32-bit host does on 64-bit Windows.
 # - Host records: the 32-bit build passes them in the 32-bit layout, the 64-bit
 #   one in the 64-bit layout; tcudv prints the same values from either.
-# - Time: with a new prefix the 32-bit run takes ~28 s against ~23 s, later
+# - Time: with a new prefix the 32-bit run takes 24-28 s against ~23 s, later
 #   runs ~9 s against ~8 s; the replies' 40 ms and the silent node's
 #   380-1000 ms window hold in both.
 #
