@@ -2,6 +2,9 @@
 # Makes the release zip: the 32-bit TCUDVNT.dll with its .def, the host records
 # header, the README and an example initialisation file at the top; the Windows
 # host tool, the stand-in MARVEX.DLL and the simulator's source under tools/.
+# Only files that passed the wine run go in: the DLL, tcudv.exe and MARVEX.DLL
+# must be those whose checksums scripts/wine_test.sh recorded in
+# BUILD_DIR/wine/passed when it ran this build and every check passed.
 #
 # Usage: scripts/release.sh [--no-build] [BUILD_DIR [OUTPUT_DIR]]
 #   BUILD_DIR   the mingw-i686 build (default build/mingw-i686); configured with
@@ -43,6 +46,18 @@ tool=$build_dir/tools/host/tcudv.exe
 marvex=$build_dir/tools/marvex/MARVEX.DLL
 for file in "$dll" "$tool" "$marvex"; do
   [ -f "$file" ] || die "$file is missing: build $build_dir first"
+done
+
+# The run used the copies beside tcudv.exe; the DLL there is the one built.
+passed=$build_dir/wine/passed
+[ -f "$passed" ] ||
+  die "no wine run passed on $build_dir: bash scripts/wine_test.sh $build_dir first (the zip holds only a DLL that ran)"
+for pair in "TCUDVNT.dll $dll" "tcudv.exe $tool" "MARVEX.DLL $marvex"; do
+  read -r ran file <<<"$pair"
+  recorded=$(awk -v name="$ran" '$2 == name { print $1 }' "$passed")
+  actual=$(sha256sum "$file" | cut -d' ' -f1)
+  [ -n "$recorded" ] && [ "$recorded" = "$actual" ] ||
+    die "$file is not the $ran that passed the wine run: bash scripts/wine_test.sh $build_dir again"
 done
 
 name=TCUDVNT-$version

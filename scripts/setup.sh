@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those not yet present.
+# Installs and registers what the build and the tests need, only what is
+# missing, and says what it does:
+# - the Debian packages (with the i386 architecture for wine32 and the -m32 suite);
+# - qemu-user 10 from the archive's bookworm-backports suite, unpacked into
+#   $TCUDVNT_QEMU_DIR (default /opt/tcudvnt-qemu), never installed: Debian 12's
+#   own qemu 7.2 runs plain i386 programs but is far too slow for wine;
+# - a binfmt_misc handler that runs i386 ELF programs with that qemu-i386,
+#   because this kernel runs no 32-bit code by itself.
+# TCUDVNT_NO_32BIT=1 leaves out everything 32-bit (for a machine that cannot
+# have it: not root, or no binfmt_misc); the test command then skips the 32-bit runs.
 set -euo pipefail
+
+qemu_dir=${TCUDVNT_QEMU_DIR:-/opt/tcudvnt-qemu}
+qemu=$qemu_dir/root/usr/bin/qemu-i386
+qemu_major=10
+binfmt=/proc/sys/fs/binfmt_misc
+# The i386 ELF magic and mask of qemu's scripts/qemu-binfmt-conf.sh: 32-bit,
+# little-endian, executable or shared object, machine 3.
+i386_magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
 
 packages=(
   cmake ninja-build g++ make pkg-config
@@ -9,8 +27,36 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64
   clang-14 libclang-rt-14-dev
-  zip unzip
+  zip unzip locales
 )
+with_32bit=true
+if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then
+  with_32bit=false
+  echo "setup: TCUDVNT_NO_32BIT=1: nothing 32-bit (no wine32, no multilib, no qemu, no binfmt handler)"
+else
+  packages+=(gcc-multilib g++-multilib wine32:i386 libgtest-dev:i386 libgmock-dev:i386)
+fi
+
+say() { echo "setup: $*"; }
+die() {
+  echo "setup: $*" >&2
+  if $with_32bit; then
+    echo "setup: on a machine that cannot have the 32-bit runs, TCUDVNT_NO_32BIT=1 turns them off" >&2
+  fi
+  exit 1
+}
+is_root() { [ "$(id -u)" -eq 0 ]; }
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+
+# ---- Debian packages --------------------------------------------------------
+
+need_update=false
+if $with_32bit && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  is_root || die "not root: cannot add the i386 architecture (dpkg --add-architecture i386)"
+  say "adding the i386 architecture (dpkg --add-architecture i386) for wine32 and the -m32 suite"
+  dpkg --add-architecture i386
+  need_update=true
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,15 +66,128 @@ for package in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup: every package is present"
-  exit 0
+  say "every package is present"
+else
+  say "installing ${missing[*]}"
+  is_root || die "not root: cannot install ${missing[*]} (apt-get install ${missing[*]})"
+  lists() { find /var/lib/apt/lists -maxdepth 1 -name "*$1" -print -quit; }
+  if $need_update || [ -z "$(lists _Packages*)" ] || { $with_32bit && [ -z "$(lists _binary-i386_Packages*)" ]; }; then
+    apt_get update -q
+  fi
+  # wine32's libraries are Multi-Arch: same: their amd64 and i386 halves must
+  # have one version, so on an image behind the archive apt upgrades the amd64
+  # halves already installed. Expected; named here so that it is no surprise.
+  upgrades=$(apt_get -s install --no-install-recommends "${missing[@]}" 2>/dev/null |
+    sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\] (\([^ ]*\).*/\1 \2 -> \3/p' || true)
+  if [ -n "$upgrades" ]; then
+    say "this also upgrades installed packages, expected: the amd64 halves of Multi-Arch: same"
+    say "packages follow their new i386 halves to the archive's version:"
+    sed 's/^/setup:   /' <<<"$upgrades"
+  fi
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "setup: run as root (apt-get install ${missing[*]})" >&2
-  exit 1
+$with_32bit || exit 0
+
+# ---- qemu-user from bookworm-backports ----------------------------------------
+
+qemu_version() { "$qemu" --version 2>/dev/null | sed -n 's/^qemu-i386 version \([0-9.]*\).*/\1/p'; }
+
+# The Debian archive this machine installs from: the first source that carries
+# the release's own suite, from deb822 .sources files or the one-line list.
+debian_uri() {
+  local codename=$1 file
+  {
+    for file in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$file" ] || continue
+      awk -v suite="$codename" '
+        function stanza() {
+          if (!done && uri != "" && deb && found) { print uri; done = 1 }
+          uri = ""; deb = 0; found = 0
+        }
+        /^[[:space:]]*$/ { stanza(); next }
+        /^[[:space:]]*#/ { next }
+        tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
+        tolower($1) == "uris:" { uri = $2 }
+        tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) found = 1 }
+        END { stanza() }' "$file"
+    done
+    { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
+      sed 's/\[[^]]*\]//' | awk -v suite="$codename" '$1 == "deb" && $3 == suite { print $2 }'
+  } | awk 'NR == 1'
+}
+
+unpacked=false
+if [ -x "$qemu" ] && [ "$(qemu_version | cut -d. -f1)" = "$qemu_major" ]; then
+  say "qemu-i386 $(qemu_version) is present in $qemu_dir"
+else
+  is_root || die "not root: cannot put qemu-user $qemu_major into $qemu_dir"
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || die "no VERSION_CODENAME in /etc/os-release: which Debian is this?"
+  uri=$(debian_uri "$codename")
+  [ -n "$uri" ] || die "no Debian source for $codename in /etc/apt/sources.list or /etc/apt/sources.list.d"
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  [ -f "$keyring" ] || die "no $keyring (package debian-archive-keyring)"
+  say "fetching qemu-user from $codename-backports of $uri into $qemu_dir (a private apt state; the system's sources stay as they are)"
+  state=$(mktemp -d)
+  trap 'rm -rf "$state"' EXIT
+  mkdir -p "$state/parts" "$state/lists/partial" "$state/cache/archives/partial" "$state/download"
+  echo "deb [signed-by=$keyring] $uri $codename-backports main" >"$state/sources.list"
+  private=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/parts"
+    -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache" -o "APT::Sandbox::User=root")
+  apt_get "${private[@]}" update -q >"$state/update.log" 2>&1 ||
+    { cat "$state/update.log" >&2; die "apt-get update of $codename-backports failed"; }
+  (cd "$state/download" && apt_get "${private[@]}" download -q "qemu-user/$codename-backports") ||
+    die "apt-get download qemu-user/$codename-backports failed"
+  deb=$(find "$state/download" -name 'qemu-user_*.deb' -print -quit)
+  [ -n "$deb" ] || die "apt-get download left no qemu-user package"
+  # Only qemu-i386 of the package is needed, and its copyright.
+  say "unpacking qemu-i386 of $(basename "$deb") into $qemu_dir/root"
+  dpkg-deb -x "$deb" "$state/unpacked"
+  mkdir -p "$qemu_dir"
+  rm -rf "$qemu_dir/root.new"
+  mkdir -p "$qemu_dir/root.new/usr/bin" "$qemu_dir/root.new/usr/share/doc/qemu-user"
+  cp -p "$state/unpacked/usr/bin/qemu-i386" "$qemu_dir/root.new/usr/bin/"
+  cp -p "$state/unpacked/usr/share/doc/qemu-user/copyright" "$qemu_dir/root.new/usr/share/doc/qemu-user/"
+  rm -rf "$qemu_dir/root"
+  mv "$qemu_dir/root.new" "$qemu_dir/root"
+  unpacked=true
+  [ "$(qemu_version | cut -d. -f1)" = "$qemu_major" ] ||
+    die "$qemu is not qemu $qemu_major: $("$qemu" --version 2>&1 | head -n1)"
+  say "qemu-i386 $(qemu_version) is in $qemu_dir"
 fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# ---- the binfmt_misc handler ---------------------------------------------------
+
+if [ ! -e "$binfmt/register" ]; then
+  is_root || die "not root: binfmt_misc is not mounted on $binfmt, and only root can mount it"
+  say "mounting binfmt_misc on $binfmt"
+  mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
+    die "binfmt_misc cannot be mounted on $binfmt here: no handler for i386 programs"
+fi
+
+entry=$binfmt/qemu-i386
+registered() {
+  [ -f "$entry" ] && grep -qx enabled "$entry" && grep -qx "interpreter $qemu" "$entry" &&
+    grep -q '^flags: .*F' "$entry"
+}
+# With flag F the kernel keeps the file it opened at registration: a qemu
+# unpacked anew takes effect only when registered again.
+if registered && ! $unpacked; then
+  say "i386 programs run with $qemu (binfmt_misc handler qemu-i386)"
+else
+  is_root || die "not root: cannot register $qemu for i386 programs in $binfmt"
+  if [ -f "$entry" ]; then
+    say "replacing the binfmt_misc handler qemu-i386 ($(sed -n 's/^interpreter //p' "$entry"))"
+    echo -1 >"$entry"
+  fi
+  say "registering $qemu for i386 ELF programs (binfmt_misc handler qemu-i386, flag F)"
+  printf '%s' ":qemu-i386:M::$i386_magic:$i386_mask:$qemu:F" >"$binfmt/register" ||
+    die "the binfmt_misc handler could not be registered"
+  registered || die "the binfmt_misc handler qemu-i386 is not as registered: $(cat "$entry")"
+fi
+
+# The proof: wine32's loader, an i386 program, starts.
+/usr/lib/wine/wine --version >/dev/null 2>&1 ||
+  die "/usr/lib/wine/wine (i386) does not run although qemu-i386 is registered"
+say "i386 programs run: $(/usr/lib/wine/wine --version)"

@@ -1,23 +1,52 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds every target, runs every test.
+# TCUDVNT_NO_32BIT=1 leaves out what needs 32-bit code to run here (the i386
+# suite under qemu-i386, the wine run of the i686 DLL, the release zip that only
+# a DLL which passed that run may go into), for a machine that cannot have it:
+# not root, or no binfmt_misc. CI never sets it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 step() { printf '\n== %s\n' "$*"; }
 
+with_32bit=true
+[ "${TCUDVNT_NO_32BIT:-}" != 1 ] || with_32bit=false
+
+# Every test ctest counted as skipped, with the reason it printed.
+show_skips() {
+  local log=build/$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk '/: Skipped$/ { getline reason; next }
+       /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "skipped: " $4 ": " reason }' "$log"
+}
+
 step setup
 bash scripts/setup.sh
 
-for preset in native mingw-i686 mingw-x86_64; do
+presets=(native)
+$with_32bit && presets+=(linux-i386)
+presets+=(mingw-i686 mingw-x86_64)
+for preset in "${presets[@]}"; do
   step "$preset: configure, build, test"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  show_skips "$preset"
 done
 
-step "wine: the 64-bit DLL against the simulator"
+step "wine: the 64-bit DLL under wine64 against the simulator"
 bash scripts/wine_test.sh build/mingw-x86_64 build/native
+
+if $with_32bit; then
+  step "wine: the 32-bit DLL, the product, under wine32 and qemu-i386 against the simulator"
+  bash scripts/wine_test.sh build/mingw-i686 build/native
+
+  step "release: the zip of the DLL that passed the run"
+  bash scripts/release.sh --no-build build/mingw-i686
+else
+  step "32-bit runs OFF (TCUDVNT_NO_32BIT=1): no i386 suite, no wine run of the i686 DLL, no release zip"
+fi
 
 step "hardening: sanitizers, fuzzers, soak"
 bash scripts/hardening.sh

@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# The driver's Windows code path for real: the 64-bit TCUDVNT.dll under wine64,
-# driven through LdiMain by tcudv.exe, against the simulator on a
-# pseudo-terminal that the wine prefix's COM3 points at.
+# The driver's Windows code path for real: TCUDVNT.dll under wine, driven
+# through LdiMain by tcudv.exe, against the simulator on a pseudo-terminal that
+# the wine prefix's COM3 points at. It runs either Windows build:
+# - mingw-i686, the product: the 32-bit tcudv.exe and TCUDVNT.dll under wine32
+#   (/usr/lib/wine/wine), whose i386 loader runs under qemu-i386 through the
+#   binfmt_misc handler that scripts/setup.sh registers;
+# - mingw-x86_64: the same sources as 64-bit code under wine64.
 #
-# Usage: scripts/wine_test.sh [MINGW_X86_64_BUILD] [NATIVE_BUILD]
+# Usage: scripts/wine_test.sh [MINGW_BUILD] [NATIVE_BUILD]
 #   defaults build/mingw-x86_64 and build/native, both built already: the first
-#   holds tcudv.exe with TCUDVNT.dll and MARVEX.DLL beside it, the second tcudv-sim.
+#   (mingw-i686 or mingw-x86_64) holds tcudv.exe with TCUDVNT.dll and MARVEX.DLL
+#   beside it, the second tcudv-sim.
+#   WINE and WINESERVER name other wine programs than those of the build's width.
+# When every check passes, MINGW_BUILD/wine/passed records the checksums of the
+# three Windows files that ran; scripts/release.sh packs only a DLL recorded there.
+#
+# The two widths run the same checks. Where they differ, and why no check does:
+# - Loader: wine64 runs natively; wine32's loader and the 32-bit process are
+#   i386 code that qemu-i386 translates (the wineserver is 64-bit in both).
+# - Prefix: both are 64-bit prefixes; the 32-bit tcudv.exe runs in its WoW64
+#   half, as a 32-bit host does on 64-bit Windows.
+# - Host records: the 32-bit build passes them in the 32-bit layout, the 64-bit
+#   one in the 64-bit layout; tcudv prints the same values from either.
+# - Time: with a new prefix the 32-bit run takes 24-28 s against ~23 s, later
+#   runs ~9 s against ~8 s; the replies' 40 ms and the silent node's
+#   380-1000 ms window hold in both.
 #
 # What wine cannot do on a pseudo-terminal, and what the run expects instead:
 # - RTS: EscapeCommFunction with SETRTS and CLRRTS fails there, so every frame
@@ -18,13 +37,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-win64=$(realpath -m "${1:-$root/build/mingw-x86_64}")
+win=$(realpath -m "${1:-$root/build/mingw-x86_64}")
 native=$(realpath -m "${2:-$root/build/native}")
-wine=${WINE64:-/usr/lib/wine/wine64}
-wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
-tcudv=$win64/tools/host/tcudv.exe
+tcudv=$win/tools/host/tcudv.exe
 sim=$native/tools/sim/tcudv-sim
 example=$root/tests/windows/TCUDV00.INT
+passed=$win/wine/passed
 step_timeout=60
 
 die() {
@@ -32,17 +50,36 @@ die() {
   exit 1
 }
 
-for file in "$tcudv" "$win64/tools/host/TCUDVNT.dll" "$win64/tools/host/MARVEX.DLL" "$sim"; do
-  [ -f "$file" ] || die "$file is missing: build the mingw-x86_64 and native presets first"
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$win/CMakeCache.txt" 2>/dev/null || true)
+case $(basename "$toolchain") in
+  mingw-i686.cmake)
+    width=32
+    wine=${WINE:-/usr/lib/wine/wine}
+    ;;
+  mingw-x86_64.cmake)
+    width=64
+    wine=${WINE:-/usr/lib/wine/wine64}
+    ;;
+  *) die "$win is neither the mingw-i686 nor the mingw-x86_64 build" ;;
+esac
+wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
+rm -f "$passed"
+
+for file in "$tcudv" "$win/tools/host/TCUDVNT.dll" "$win/tools/host/MARVEX.DLL" "$sim"; do
+  [ -f "$file" ] || die "$file is missing: build $win and $native first"
 done
-cmp -s "$win64/src/TCUDVNT.dll" "$win64/tools/host/TCUDVNT.dll" ||
-  die "the TCUDVNT.dll beside tcudv.exe is not the one built: build $win64 again"
-[ -x "$wine" ] && [ -x "$wineserver" ] || die "no wine64 at $wine (scripts/setup.sh installs it)"
+cmp -s "$win/src/TCUDVNT.dll" "$win/tools/host/TCUDVNT.dll" ||
+  die "the TCUDVNT.dll beside tcudv.exe is not the one built: build $win again"
+[ -x "$wine" ] && [ -x "$wineserver" ] || die "no wine at $wine (scripts/setup.sh installs it)"
+if [ "$width" = 32 ] && ! "$wine" --version >/dev/null 2>&1; then
+  die "$wine, an i386 program, does not start: this kernel needs a binfmt_misc handler that runs i386 programs with qemu-i386 (scripts/setup.sh registers it, as root)"
+fi
+echo "wine_test: the $width-bit tcudv.exe and TCUDVNT.dll of $win under $wine"
 
 # No display, no Mono or Gecko installer prompts, no wine chatter.
-export WINEPREFIX=$win64/wine/prefix WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$win/wine/prefix WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
-work=$win64/wine/run
+work=$win/wine/run
 rm -rf "$work"
 mkdir -p "$work" "$(dirname "$WINEPREFIX")"
 
@@ -275,4 +312,6 @@ for name in "${failed_runs[@]}"; do
     cat "$work/$name.$part" 2>/dev/null || true
   done
 done
-[ "$failures" -eq 0 ]
+[ "$failures" -eq 0 ] || exit 1
+(cd "$win/tools/host" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$passed"
+echo "wine_test: $passed records the files that passed"

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -470,11 +472,11 @@ TEST_F(PtyTest, EveryParityStopBitsAndSize) {
   EXPECT_FALSE(CommSetState(handle, s));
 }
 
-TEST_F(PtyTest, StandardAndOtherRates) {
+TEST_F(PtyTest, StandardRates) {
   handle = CommOpen(pty.name().c_str());
   LineState s{};
   ASSERT_TRUE(CommGetState(handle, &s));
-  for (uint32_t rate : {300u, 19200u, 38400u, 57600u, 115200u, 12345u, 65535u}) {
+  for (uint32_t rate : {300u, 19200u, 38400u, 57600u, 115200u}) {
     s.baudRate = rate;
     ASSERT_TRUE(CommSetState(handle, s)) << rate;
     LineState back{};
@@ -483,6 +485,45 @@ TEST_F(PtyTest, StandardAndOtherRates) {
   }
   s.baudRate = 0;
   EXPECT_FALSE(CommSetState(handle, s));
+}
+
+// Linux's termios2 as TCGETS2 takes it (the asm-generic layout, 44 bytes).
+struct Termios2 {
+  tcflag_t flags[4];
+  cc_t line;
+  cc_t cc[19];
+  speed_t ispeed;
+  speed_t ospeed;
+};
+
+// Why rates without a B constant cannot be tried on `fd`, or "" when they can:
+// qemu's user-mode emulation does not pass TCGETS2 on to the kernel and answers
+// ENOTTY. Only a run that ctest marks as emulated may take this way out, and
+// only while the ioctl really fails so.
+std::string EmulatorLacksTermios2(int fd) {
+  const char* emulator = std::getenv("TCUDVNT_EMULATOR");
+  if (emulator == nullptr || *emulator == '\0') return "";
+  Termios2 t{};
+  if (ioctl(fd, _IOR('T', 0x2A, Termios2), &t) == 0 || errno != ENOTTY) return "";
+  return std::string("running under ") + emulator +
+         ", which does not implement TCGETS2/TCSETS2 (ENOTTY): rates without a B constant "
+         "cannot be set through it";
+}
+
+TEST_F(PtyTest, RatesWithoutABConstant) {
+  handle = CommOpen(pty.name().c_str());
+  ASSERT_NE(handle, kInvalidHandle);
+  const std::string emulated = EmulatorLacksTermios2(static_cast<int>(handle - 1));
+  if (!emulated.empty()) GTEST_SKIP() << emulated;
+  LineState s{};
+  ASSERT_TRUE(CommGetState(handle, &s));
+  for (uint32_t rate : {12345u, 65535u, 250000u}) {
+    s.baudRate = rate;
+    ASSERT_TRUE(CommSetState(handle, s)) << rate;
+    LineState back{};
+    ASSERT_TRUE(CommGetState(handle, &back));
+    EXPECT_EQ(back.baudRate, rate);
+  }
 }
 
 TEST_F(PtyTest, KeptFieldsComeBack) {

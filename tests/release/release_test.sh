@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the release zip from a built mingw-i686 tree and checks it: the exact
-# file list, the files being the ones built and in the repository, the PE check
-# of the DLL inside, the widths of the tools, and that the simulator's source
-# in it builds on its own.
+# Makes the release zip from a built mingw-i686 tree and checks it: that only
+# files recorded as having passed the wine run go in, the exact file list, the
+# files being the ones built and in the repository, the PE check of the DLL
+# inside, the widths of the tools, and that the simulator's source in it builds
+# on its own.
 # Usage: release_test.sh SOURCE_DIR BUILD_DIR OBJDUMP
 set -euo pipefail
 source_dir=$1 build_dir=$2 objdump=$3
@@ -10,11 +11,6 @@ source_dir=$1 build_dir=$2 objdump=$3
 work=$build_dir/release-test
 rm -rf "$work"
 mkdir -p "$work"
-bash "$source_dir/scripts/release.sh" --no-build "$build_dir" "$work" >"$work/release.log"
-zips=("$work"/TCUDVNT-*.zip)
-[ "${#zips[@]}" -eq 1 ] && [ -f "${zips[0]}" ] || { cat "$work/release.log"; exit 1; }
-zip_file=${zips[0]}
-name=$(basename "$zip_file" .zip)
 
 failures=0
 check() {
@@ -27,6 +23,34 @@ check() {
     failures=$((failures + 1))
   fi
 }
+
+# The files release.sh takes, copied into a tree of the test's own: the wine run
+# comes after ctest, so the record of a passed run here is the test's, never
+# written into the real build.
+tree=$work/build
+mkdir -p "$tree/src" "$tree/tools/host" "$tree/tools/marvex" "$tree/wine"
+cp "$build_dir/CMakeCache.txt" "$tree/"
+cp "$build_dir/src/TCUDVNT.dll" "$tree/src/"
+cp "$build_dir/tools/host/tcudv.exe" "$build_dir/tools/host/TCUDVNT.dll" "$build_dir/tools/host/MARVEX.DLL" \
+  "$tree/tools/host/"
+cp "$build_dir/tools/marvex/MARVEX.DLL" "$tree/tools/marvex/"
+release() { bash "$source_dir/scripts/release.sh" --no-build "$tree" "$work/out" >"$work/release.log" 2>&1; }
+refused() { ! release && grep -q "$1" "$work/release.log" && [ ! -e "$work/out" ]; }
+
+check "no zip without a passed wine run" refused "no wine run passed on $tree"
+(cd "$tree/tools/host" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$tree/wine/passed"
+printf 'x' >>"$tree/src/TCUDVNT.dll"
+check "no zip of a DLL other than the one that ran" refused "TCUDVNT.dll is not the TCUDVNT.dll that passed"
+cp "$build_dir/src/TCUDVNT.dll" "$tree/src/"
+sed -i '/ MARVEX.DLL$/d' "$tree/wine/passed"
+check "no zip when the run's MARVEX.DLL is not recorded" refused "MARVEX.DLL is not the MARVEX.DLL that passed"
+(cd "$tree/tools/host" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$tree/wine/passed"
+
+release || { cat "$work/release.log"; exit 1; }
+zips=("$work"/out/TCUDVNT-*.zip)
+[ "${#zips[@]}" -eq 1 ] && [ -f "${zips[0]}" ] || { cat "$work/release.log"; exit 1; }
+zip_file=${zips[0]}
+name=$(basename "$zip_file" .zip)
 
 # The package's contents, as a user unpacking it must find them.
 expected=$(
