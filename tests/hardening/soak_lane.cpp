@@ -30,9 +30,9 @@ constexpr unsigned kNodes = 6;
 constexpr int kLateMarginMs = 200;
 
 // What a lane's line does. Lane 1 is the late lane: its delayed replies come
-// 310 ms after the frame, after the 200 ms time-out (which ends about 216 ms
-// after the frame) but within the quiet wait that follows (to about 416 ms),
-// with some 100 ms to spare either side for a busy machine. The driver must
+// 385 ms after the frame, after the 250 ms time-out (which ends about 266 ms
+// after the frame) but within the quiet wait that follows (to about 516 ms),
+// with some 120 ms to spare either side for a busy machine. The driver must
 // discard every one, and none may ever be credited to another gate. It reads
 // answering nodes only: each failed attempt there costs two time-outs.
 struct LaneLine {
@@ -48,8 +48,8 @@ struct LaneLine {
 // simulator sends later than the time-out is one the model cannot foresee.
 constexpr LaneLine kUsualLine{10, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
                               "1000", false, true};
-constexpr LaneLine kLateLine{20, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05",
-                             "310", true, false};
+constexpr LaneLine kLateLine{25, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05",
+                             "385", true, false};
 constexpr unsigned kLateLane = 1;
 constexpr uint32_t kWordParams[] = {5, 6, 15, 20,
                                     21};  // INT DER BIA IT2 DT2: words at resolution 0
