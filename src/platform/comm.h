@@ -71,8 +71,12 @@ bool CommSetState(CommHandle handle, const LineState& state);
 bool CommGetTimeouts(CommHandle handle, CommTimeouts* timeouts);
 bool CommSetTimeouts(CommHandle handle, const CommTimeouts& timeouts);
 bool CommSetupQueues(CommHandle handle, uint32_t inputSize, uint32_t outputSize);
+// Which queue counts a caller needs. Where the platform asks for each count
+// separately, the other is not asked for and is reported as 0.
+enum class QueueQuery { kBoth, kInput, kOutput };
+
 // Clears a pending line error and reports the queue counts.
-bool CommClearError(CommHandle handle, QueueCounts* counts);
+bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query = QueueQuery::kBoth);
 bool CommSetRts(CommHandle handle);
 bool CommClearRts(CommHandle handle);
 // A read that times out succeeds with the bytes that came, possibly none.

@@ -559,17 +559,22 @@ bool CommSetupQueues(CommHandle handle, uint32_t, uint32_t) {
   return TtyOf(handle) != nullptr;
 }
 
-bool CommClearError(CommHandle handle, QueueCounts* counts) {
+bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   PortRecord* port = TtyOf(handle);
   if (port == nullptr) return false;
   const int fd = FdOf(port);
   int in = 0;
   int out = 0;
-  if (ioctl(fd, FIONREAD, &in) != 0 || ioctl(fd, TIOCOUTQ, &out) != 0) return false;
-  // A byte still in the shift register is waiting too: RTS must not drop under it.
-  if (out == 0 && port->lineStatus && TransmitterBusy(fd)) out = 1;
+  if (query != QueueQuery::kOutput && ioctl(fd, FIONREAD, &in) != 0) return false;
+  if (query != QueueQuery::kInput) {
+    if (ioctl(fd, TIOCOUTQ, &out) != 0) return false;
+    // A byte still in the shift register is waiting too: RTS must not drop under it.
+    if (out == 0 && port->lineStatus && TransmitterBusy(fd)) out = 1;
+  }
   if (counts != nullptr) {
-    counts->cbInQue = (in > 0 ? static_cast<uint32_t>(in) : 0) + Buffered(*port);
+    counts->cbInQue = query == QueueQuery::kOutput
+                          ? 0
+                          : (in > 0 ? static_cast<uint32_t>(in) : 0) + Buffered(*port);
     counts->cbOutQue = out > 0 ? static_cast<uint32_t>(out) : 0;
   }
   return true;

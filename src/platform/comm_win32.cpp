@@ -1,14 +1,15 @@
 // The comm interface on Windows: the kernel32 serial functions, one for one.
 // comm.h comes first: <windows.h> defines DTR_CONTROL_* and RTS_CONTROL_* as
 // macros of the same values, which would otherwise rewrite comm.h's names.
-#include "platform/comm.h"
-
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 
-static_assert(DTR_CONTROL_HANDSHAKE == 2 && RTS_CONTROL_TOGGLE == 3, "comm.h's codes are the DCB's");
+#include "platform/comm.h"
+
+static_assert(DTR_CONTROL_HANDSHAKE == 2 && RTS_CONTROL_TOGGLE == 3,
+              "comm.h's codes are the DCB's");
 
 namespace tcudv {
 namespace {
@@ -84,12 +85,15 @@ static_assert(sizeof(DCB) == kDcbLength, "a DCB is 28 bytes");
 }  // namespace
 
 CommHandle CommOpen(const char* name) {
-  const HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE h =
+      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
   return ToCommHandle(h);
 }
 
-bool CommClose(CommHandle handle) { return CloseHandle(ToNative(handle)) != 0; }
+bool CommClose(CommHandle handle) {
+  return CloseHandle(ToNative(handle)) != 0;
+}
 
 bool CommGetState(CommHandle handle, LineState* state) {
   DCB dcb{};
@@ -133,7 +137,8 @@ bool CommSetupQueues(CommHandle handle, uint32_t inputSize, uint32_t outputSize)
   return SetupComm(ToNative(handle), inputSize, outputSize) != 0;
 }
 
-bool CommClearError(CommHandle handle, QueueCounts* counts) {
+// ClearCommError reports both counts in one call: the query changes nothing here.
+bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery) {
   DWORD errors = 0;
   COMSTAT status{};
   if (!ClearCommError(ToNative(handle), &errors, &status)) return false;
@@ -144,9 +149,13 @@ bool CommClearError(CommHandle handle, QueueCounts* counts) {
   return true;
 }
 
-bool CommSetRts(CommHandle handle) { return EscapeCommFunction(ToNative(handle), SETRTS) != 0; }
+bool CommSetRts(CommHandle handle) {
+  return EscapeCommFunction(ToNative(handle), SETRTS) != 0;
+}
 
-bool CommClearRts(CommHandle handle) { return EscapeCommFunction(ToNative(handle), CLRRTS) != 0; }
+bool CommClearRts(CommHandle handle) {
+  return EscapeCommFunction(ToNative(handle), CLRRTS) != 0;
+}
 
 bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRead) {
   DWORD got = 0;
@@ -162,12 +171,20 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
   return ok != 0;
 }
 
-bool CommSetBreak(CommHandle handle) { return SetCommBreak(ToNative(handle)) != 0; }
+bool CommSetBreak(CommHandle handle) {
+  return SetCommBreak(ToNative(handle)) != 0;
+}
 
-bool CommClearBreak(CommHandle handle) { return ClearCommBreak(ToNative(handle)) != 0; }
+bool CommClearBreak(CommHandle handle) {
+  return ClearCommBreak(ToNative(handle)) != 0;
+}
 
-void CommSleep(uint32_t milliseconds) { Sleep(milliseconds); }
+void CommSleep(uint32_t milliseconds) {
+  Sleep(milliseconds);
+}
 
-uint32_t CommTickCount() { return GetTickCount(); }
+uint32_t CommTickCount() {
+  return GetTickCount();
+}
 
 }  // namespace tcudv

@@ -50,7 +50,7 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
   const uint32_t start = CommTickCount();
   for (;;) {
     QueueCounts counts{};
-    if (!CommClearError(handle, &counts)) {
+    if (!CommClearError(handle, &counts, QueueQuery::kOutput)) {
       HostLog(kLogInfo, kStatusFailed);
       break;
     }

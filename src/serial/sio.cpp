@@ -118,7 +118,7 @@ int32_t SioSetReadTimeout(CommHandle handle, int32_t timeout) {
 
 int32_t SioPurgeInput(CommHandle handle) {
   QueueCounts counts{};
-  const bool queried = CommClearError(handle, &counts);
+  const bool queried = CommClearError(handle, &counts, QueueQuery::kInput);
   if (queried && counts.cbInQue == 0) return SIO_OK;
 
   // The port's own time-outs come back exactly as they were, whatever the purge found.

@@ -63,7 +63,9 @@ Device FreshDevice(const std::string& name) {
   return device;
 }
 
-Device& AddNullDevice() { return AddDevice("NUL"); }
+Device& AddNullDevice() {
+  return AddDevice("NUL");
+}
 
 Device* Find(const std::string& name) {
   for (Device& device : W().devices) {
@@ -178,9 +180,13 @@ Device& DeviceOf(CommHandle handle) {
   return *device;
 }
 
-void FailNext(Op op, unsigned times) { W().failNext[static_cast<size_t>(op)] = times; }
+void FailNext(Op op, unsigned times) {
+  W().failNext[static_cast<size_t>(op)] = times;
+}
 
-void FailAlways(Op op, bool on) { W().failAlways[static_cast<size_t>(op)] = on; }
+void FailAlways(Op op, bool on) {
+  W().failAlways[static_cast<size_t>(op)] = on;
+}
 
 void Arrive(const std::string& name, uint64_t atMs, const std::string& bytes) {
   Device& device = DeviceNamed(name);
@@ -190,7 +196,9 @@ void Arrive(const std::string& name, uint64_t atMs, const std::string& bytes) {
   Deliver(device);
 }
 
-const std::vector<Call>& Calls() { return W().calls; }
+const std::vector<Call>& Calls() {
+  return W().calls;
+}
 
 std::vector<Call> CallsOf(Op op) {
   std::vector<Call> of;
@@ -200,7 +208,9 @@ std::vector<Call> CallsOf(Op op) {
   return of;
 }
 
-void ClearCalls() { W().calls.clear(); }
+void ClearCalls() {
+  W().calls.clear();
+}
 
 std::vector<std::string> Writes() {
   std::vector<std::string> writes;
@@ -212,21 +222,36 @@ std::vector<std::string> Writes() {
 
 const char* OpName(Op op) {
   switch (op) {
-    case Op::Open: return "Open";
-    case Op::Close: return "Close";
-    case Op::GetState: return "GetState";
-    case Op::SetState: return "SetState";
-    case Op::GetTimeouts: return "GetTimeouts";
-    case Op::SetTimeouts: return "SetTimeouts";
-    case Op::SetupQueues: return "SetupQueues";
-    case Op::ClearError: return "ClearError";
-    case Op::SetRts: return "SetRts";
-    case Op::ClearRts: return "ClearRts";
-    case Op::Read: return "Read";
-    case Op::Write: return "Write";
-    case Op::SetBreak: return "SetBreak";
-    case Op::ClearBreak: return "ClearBreak";
-    case Op::Sleep: return "Sleep";
+    case Op::Open:
+      return "Open";
+    case Op::Close:
+      return "Close";
+    case Op::GetState:
+      return "GetState";
+    case Op::SetState:
+      return "SetState";
+    case Op::GetTimeouts:
+      return "GetTimeouts";
+    case Op::SetTimeouts:
+      return "SetTimeouts";
+    case Op::SetupQueues:
+      return "SetupQueues";
+    case Op::ClearError:
+      return "ClearError";
+    case Op::SetRts:
+      return "SetRts";
+    case Op::ClearRts:
+      return "ClearRts";
+    case Op::Read:
+      return "Read";
+    case Op::Write:
+      return "Write";
+    case Op::SetBreak:
+      return "SetBreak";
+    case Op::ClearBreak:
+      return "ClearBreak";
+    case Op::Sleep:
+      return "Sleep";
   }
   return "?";
 }
@@ -240,8 +265,9 @@ std::vector<std::string> Trace() {
         line += " " + call.bytes;
         break;
       case Op::SetState:
-        line += " " + std::to_string(call.state.baudRate) + " " + std::to_string(call.state.byteSize) +
-                " " + std::to_string(call.state.parity) + " " + std::to_string(call.state.stopBits);
+        line += " " + std::to_string(call.state.baudRate) + " " +
+                std::to_string(call.state.byteSize) + " " + std::to_string(call.state.parity) +
+                " " + std::to_string(call.state.stopBits);
         break;
       case Op::SetTimeouts:
         line += " " + std::to_string(call.timeouts.readIntervalTimeout) + " " +
@@ -273,9 +299,13 @@ std::vector<std::string> Trace() {
   return lines;
 }
 
-uint64_t NowMs() { return W().nowMs; }
+uint64_t NowMs() {
+  return W().nowMs;
+}
 
-void AdvanceMs(uint64_t milliseconds) { W().nowMs += milliseconds; }
+void AdvanceMs(uint64_t milliseconds) {
+  W().nowMs += milliseconds;
+}
 
 }  // namespace tcudv::fake
 
@@ -364,7 +394,7 @@ bool CommSetupQueues(CommHandle handle, uint32_t inputSize, uint32_t outputSize)
   return call.ok = true;
 }
 
-bool CommClearError(CommHandle handle, QueueCounts* counts) {
+bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   Call& call = fake::Begin(Op::ClearError, handle);
   Device* device = fake::Enter(call, true);
   if (device == nullptr) return false;
@@ -374,6 +404,9 @@ bool CommClearError(CommHandle handle, QueueCounts* counts) {
     --device->drainLeft;
     now.cbOutQue = device->outWaiting;
   }
+  // As on POSIX, a count not asked for is 0: a caller that needs it shows.
+  if (query == QueueQuery::kInput) now.cbOutQue = 0;
+  if (query == QueueQuery::kOutput) now.cbInQue = 0;
   if (counts != nullptr) *counts = now;
   call.counts = now;
   return call.ok = true;
@@ -412,10 +445,10 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
     const bool forever = t.readIntervalTimeout == 0 && t.readTotalTimeoutMultiplier == 0 &&
                          t.readTotalTimeoutConstant == 0;
     if (!atOnce) {
-      const uint64_t deadline =
-          forever ? UINT64_MAX
-                  : world.nowMs + uint64_t{t.readTotalTimeoutMultiplier} * count +
-                        t.readTotalTimeoutConstant;
+      const uint64_t deadline = forever
+                                    ? UINT64_MAX
+                                    : world.nowMs + uint64_t{t.readTotalTimeoutMultiplier} * count +
+                                          t.readTotalTimeoutConstant;
       while (device->input.size() < count && !device->arrivals.empty() &&
              device->arrivals.front().atMs <= deadline) {
         world.nowMs = std::max(world.nowMs, device->arrivals.front().atMs);
@@ -475,6 +508,8 @@ void CommSleep(uint32_t milliseconds) {
   fake::W().nowMs += milliseconds;
 }
 
-uint32_t CommTickCount() { return static_cast<uint32_t>(fake::W().nowMs); }
+uint32_t CommTickCount() {
+  return static_cast<uint32_t>(fake::W().nowMs);
+}
 
 }  // namespace tcudv

@@ -43,18 +43,29 @@ constexpr const char* kReopenNote =
 
 // After a line failure the port is closed and opened again, so that a line
 // that comes back (an adapter plugged in again, a simulator restarted under
-// the same link) is used again. Empty when the port is open, else why not.
-std::string Reopen(DriverSession& session, const std::string& port) {
+// the same link) is used again. A long path was resolved to a device name
+// once: what comes back may have another name now, and the driver is moved
+// to it. Empty when the port is open, else why not.
+std::string Reopen(DriverSession& session, const std::string& port, std::string& driverPort) {
   session.CloseCom();
   DriverLogCapture capture;
-  if (session.ReOpenCom() == LDI_OK) return {};
+  const DriverPort now = PreparePort(port);
+  if (!now.name.empty() && !now.holder && now.name != driverPort) {
+    if (session.ChangePort(now.name) == LDI_OK) {
+      driverPort = now.name;
+      return {};
+    }
+  } else if (session.ReOpenCom() == LDI_OK) {
+    return {};
+  }
   return "the port cannot be opened again: " + WhyPortDoesNotOpen(port);
 }
 
 }  // namespace
 
 int RunPoll(const Options& options) {
-  return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
+  return RunOnPort(options, [&](DriverSession& session, const PortRun& run) {
+    std::string driverPort = run.driverPort;
     OutputSink out(options, RecordKind::kPoll);
     std::vector<Gate> gates;
     bool sound = true;
@@ -94,7 +105,7 @@ int RunPoll(const Options& options) {
           note = kReopenNote;
           if (!onTerminal) out.Note(note);
         }
-        closed = Reopen(session, options.port);
+        closed = Reopen(session, options.port, driverPort);
       }
       lineFailed = false;
       // On a terminal each gate's row changes as soon as its read is done.

@@ -1,5 +1,7 @@
 #include "driver_session.h"
 
+#include <cstring>
+
 namespace tcudv::host {
 
 int32_t DriverSession::GetInfo(LdiInfo& info) {
@@ -40,6 +42,13 @@ int32_t DriverSession::CloseCom() {
 
 int32_t DriverSession::ReOpenCom() {
   return Call(LDI_OP_RE_OPEN_COM, nullptr);
+}
+
+int32_t DriverSession::ChangePort(const std::string& name) {
+  LdiPortParams params{};
+  if (name.size() >= sizeof params.portName) return LDI_REFUSED;
+  std::memcpy(params.portName, name.c_str(), name.size() + 1);
+  return Call(LDI_OP_CHANGE_LDI_PARAMS, &params);  // time-out 0 and baud 0: both kept
 }
 
 int32_t DriverSession::End() {

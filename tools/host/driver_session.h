@@ -4,6 +4,7 @@
 #define TCUDV_HOST_DRIVER_SESSION_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver_loader.h"
@@ -29,6 +30,8 @@ class DriverSession {
   int32_t Write(LdiGateIo& io);
   int32_t CloseCom();
   int32_t ReOpenCom();
+  // ChangeLdiParams to another port name, keeping the time-out and the line.
+  int32_t ChangePort(const std::string& name);
   int32_t End();
 
  private:

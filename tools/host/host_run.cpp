@@ -80,6 +80,7 @@ int RunOnPort(const Options& options, const PortCommand& command) {
 
   PortRun run;
   run.info = opened.info;
+  run.driverPort = port.name;
   if (std::optional<FoundInitFile> found = FindInitFile(options.instance)) {
     run.initFile = found->content;
   }

@@ -1,6 +1,7 @@
 // The host tool, through LdiMain and the real driver, against the simulator on a
 // pseudo-terminal: what a person wiring a host to a line of controllers sees.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -375,9 +376,10 @@ TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
 }
 
 // A restarted simulator under the same link: after the round that failed, the
-// poll closes and re-opens the port, says so once, and reads again. A short link
-// goes to the driver as it is, so every open follows it anew; a long one is
-// resolved to the pseudo-terminal, which the restarted simulator gets again.
+// poll closes and re-opens the port, says so once, and reads again, though the
+// simulator now has another pseudo-terminal. A short link goes to the driver as
+// it is, so every open follows it anew; a long one is resolved to the device,
+// and resolved again for the re-open.
 TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
   const std::string tag = std::to_string(getpid() % 100000);
   for (const std::string& link : {"/tmp/r" + tag, "/tmp/tcudvnt-reopen-link-" + tag}) {
@@ -391,6 +393,10 @@ TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
     // The line is gone: the round fails.
     ASSERT_TRUE(tool.WaitFor("failures 1 of", false, 10000));
     const size_t failed = tool.OutputSize();
+    // The pseudo-terminal the simulator had is taken meanwhile: it comes back under another.
+    int heldMaster = -1;
+    int heldSlave = -1;
+    ASSERT_EQ(openpty(&heldMaster, &heldSlave, nullptr, nullptr, nullptr), 0);
     sim = std::make_unique<SimProcess>(
         TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
     ASSERT_TRUE(sim->Started());
@@ -404,6 +410,8 @@ TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
     EXPECT_NE(first, std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(note, first + 1), std::string::npos) << run.out;
     EXPECT_TRUE(Has(run.out, "01SET: ")) << run.out;  // the summary
+    close(heldSlave);
+    close(heldMaster);
   }
 }
 
