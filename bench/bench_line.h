@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 
 namespace tcudv::bench {
 

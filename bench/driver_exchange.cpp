@@ -1,8 +1,8 @@
 // The driver's read or write transaction of gate 01SET through LdiMain, on the
 // benchmarks' line (tcudv-sim on a pseudo-terminal, IFG = 0).
 #include "bench_line.h"
-#include "entry/ldi.h"
 #include "exchange.h"
+#include "ldi.h"
 
 namespace tcudv::bench {
 namespace {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "allocation_counter.h"
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 #include "params/parameter_table.h"
 #include "protocol/value_text.h"
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
 #include "fuzz_input.h"
 #include "fuzz_log.h"
+#include "ldi.h"
 #include "params/parameter_table.h"
 
 namespace tcudv::fuzz {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "entry/ldi.h"
 #include "fuzz_log.h"
+#include "ldi.h"
 #include "line_script.h"
 
 namespace tcudv::fuzz {

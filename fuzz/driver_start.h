@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/workspace.h"
+#include "base/workspace.h"
 
 namespace tcudv::fuzz {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
 #include "fuzz_input.h"
+#include "ldi.h"
 
 namespace tcudv::fuzz {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
 #include "fuzz_log.h"
+#include "ldi.h"
 #include "params/parameter_table.h"
 #include "scratch_directory.h"
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "core/workspace.h"
+#include "base/workspace.h"
 #include "driver_start.h"
-#include "entry/ldi.h"
 #include "fake/fake_comm.h"
 #include "fuzz_gate.h"
 #include "fuzz_input.h"
 #include "fuzz_log.h"
+#include "ldi.h"
 #include "line_script.h"
 #include "params/parameter_table.h"
 #include "scratch_directory.h"

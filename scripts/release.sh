@@ -66,7 +66,7 @@ trap 'rm -rf "$staging"' EXIT
 top=$staging/$name
 mkdir -p "$top/tools/simulator/sim"
 
-cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/src/entry/ldi.h" "$root/README.md" \
+cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/include/ldi.h" "$root/README.md" \
   "$root/tests/windows/TCUDV00.INT" "$top/"
 # The stand-in MARVEX.DLL only ever beside the tool: beside the driver it would
 # stand in for a real host's own.

@@ -21,6 +21,9 @@ show_skips() {
        /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "skipped: " $4 ": " reason }' "$log"
 }
 
+step "layers: every include of src/ points down"
+bash scripts/check_layers.sh
+
 step setup
 bash scripts/setup.sh
 

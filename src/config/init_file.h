@@ -2,7 +2,7 @@
 #ifndef TCUDVNT_INIT_FILE_H
 #define TCUDVNT_INIT_FILE_H
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "params/parameter_table.h"
 
 namespace tcudv {

@@ -1,11 +1,11 @@
 #include <cstdio>
 
+#include "base/host_log.h"
+#include "base/workspace.h"
 #include "config/init_file.h"
 #include "config/init_line.h"
 #include "config/read_only_file.h"
 #include "config/text_mode_reader.h"
-#include "core/workspace.h"
-#include "entry/host_log.h"
 #include "params/parameter_table.h"
 
 namespace tcudv {

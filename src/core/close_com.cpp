@@ -1,6 +1,6 @@
+#include "base/host_log.h"
+#include "base/workspace.h"
 #include "core/lifecycle.h"
-#include "core/workspace.h"
-#include "entry/host_log.h"
 #include "serial/sio.h"
 
 namespace tcudv {

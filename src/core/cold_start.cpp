@@ -1,11 +1,11 @@
+#include "base/host_log.h"
+#include "base/workspace.h"
 #include "config/init_file.h"
+#include "core/ended_flag.h"
 #include "core/lifecycle.h"
 #include "core/open_com.h"
 #include "core/port_description.h"
 #include "core/reply_timeout.h"
-#include "core/workspace.h"
-#include "entry/ended_flag.h"
-#include "entry/host_log.h"
 #include "serial/sio.h"
 
 namespace tcudv {

@@ -1,7 +1,7 @@
+#include "base/host_log.h"
+#include "base/workspace.h"
+#include "core/ended_flag.h"
 #include "core/lifecycle.h"
-#include "core/workspace.h"
-#include "entry/ended_flag.h"
-#include "entry/host_log.h"
 
 namespace tcudv {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "serial/sio.h"
 
 namespace tcudv {

@@ -2,7 +2,7 @@
 #ifndef TCUDVNT_OPEN_COM_H
 #define TCUDVNT_OPEN_COM_H
 
-#include "core/workspace.h"
+#include "base/workspace.h"
 #include "platform/comm.h"
 
 namespace tcudv {

@@ -2,7 +2,7 @@
 #ifndef TCUDVNT_PORT_DESCRIPTION_H
 #define TCUDVNT_PORT_DESCRIPTION_H
 
-#include "core/workspace.h"
+#include "base/workspace.h"
 
 namespace tcudv {
 

@@ -1,8 +1,8 @@
+#include "base/host_log.h"
+#include "base/workspace.h"
 #include "core/lifecycle.h"
 #include "core/open_com.h"
 #include "core/reply_timeout.h"
-#include "core/workspace.h"
-#include "entry/host_log.h"
 #include "serial/sio.h"
 
 namespace tcudv {

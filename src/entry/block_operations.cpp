@@ -1,6 +1,6 @@
 #include "entry/block_operations.h"
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 
 namespace tcudv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv {
 

@@ -1,6 +1,6 @@
 #include "entry/ldi_info.h"
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 
 namespace tcudv {
 namespace {

@@ -1,6 +1,6 @@
-#include "entry/ended_flag.h"
-#include "entry/ldi.h"
+#include "core/ended_flag.h"
 #include "entry/operation_table.h"
+#include "ldi.h"
 
 #if defined(_WIN32)
 #define LDI_EXPORT

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 
 namespace tcudv {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/workspace.h"
+#include "base/limits.h"
 
 namespace tcudv {
 

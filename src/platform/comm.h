@@ -1,5 +1,5 @@
 // The few serial-port operations the serial library needs, in types of our own.
-// One implementation is linked in: comm_win32.cpp, comm_posix.cpp, or the
+// One implementation is linked in: comm_win32.cpp, the comm_posix_*.cpp files, or the
 // tests' fake. Nothing here knows of frames, gates or workspaces.
 #ifndef TCUDVNT_COMM_H
 #define TCUDVNT_COMM_H

@@ -1,6 +1,6 @@
 #include "protocol/bit_write.h"
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "protocol/single_read.h"
 #include "protocol/value_cell.h"
 #include "protocol/value_text.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/workspace.h"
-#include "entry/host_log.h"
+#include "base/host_log.h"
+#include "base/workspace.h"
 #include "params/parameter_table.h"
 #include "protocol/bit_write.h"
 #include "protocol/frame_start.h"

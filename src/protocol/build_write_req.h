@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv {
 

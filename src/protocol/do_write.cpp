@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/workspace.h"
-#include "entry/host_log.h"
+#include "base/host_log.h"
+#include "base/workspace.h"
 #include "params/parameter_table.h"
 #include "protocol/build_write_req.h"
 #include "protocol/gate_record.h"

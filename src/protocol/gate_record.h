@@ -2,8 +2,8 @@
 #ifndef TCUDVNT_GATE_RECORD_H
 #define TCUDVNT_GATE_RECORD_H
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 
 namespace tcudv {
 

@@ -1,6 +1,6 @@
 #include "protocol/reply_conversion.h"
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "protocol/reply_number.h"
 #include "protocol/value_cell.h"
 #include "protocol/value_text.h"

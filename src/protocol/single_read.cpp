@@ -1,6 +1,6 @@
 #include "protocol/single_read.h"
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "protocol/do_read.h"
 
 namespace tcudv {

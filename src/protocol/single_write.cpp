@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "protocol/do_write.h"
 
 namespace tcudv {

@@ -1,7 +1,7 @@
 // One frame onto the line with RTS around it, one reply line off it.
 #include "serial/line.h"
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 #include "serial/sio.h"
 
 namespace tcudv {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "platform/comm.h"
 
 namespace tcudv {

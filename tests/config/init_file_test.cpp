@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/workspace.h"
 #include "config/temp_current_directory.h"
 #include "config/text_mode_reader.h"
-#include "core/workspace.h"
 #include "params/parameter_table.h"
 #include "support/log_capture.h"
 

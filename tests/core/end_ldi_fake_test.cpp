@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "core/ended_flag.h"
 #include "core/lifecycle_fixture.h"
-#include "entry/ended_flag.h"
 
 namespace tcudv::test {
 namespace {

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/workspace.h"
 #include "config/temp_current_directory.h"
-#include "core/workspace.h"
-#include "entry/ldi.h"
 #include "fake/fake_comm.h"
+#include "ldi.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

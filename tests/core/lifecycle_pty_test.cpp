@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/workspace.h"
 #include "config/temp_current_directory.h"
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

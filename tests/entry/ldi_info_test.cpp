@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

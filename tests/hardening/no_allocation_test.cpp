@@ -14,8 +14,8 @@
 
 #include "allocation_counter.h"
 #include "config/temp_current_directory.h"
-#include "entry/ldi.h"
 #include "fixed_log.h"
+#include "ldi.h"
 #include "scripted_controller.h"
 
 namespace tcudv::test {

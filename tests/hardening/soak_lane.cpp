@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
 #include "fixed_log.h"
+#include "ldi.h"
 #include "line_model.h"
 #include "params/parameter_table.h"
 #include "sim_events.h"

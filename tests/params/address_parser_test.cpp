@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 #include "params/parameter_table.h"
 #include "support/log_capture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 
 namespace tcudv::test {
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/workspace.h"
-#include "entry/ldi.h"
+#include "base/workspace.h"
+#include "ldi.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

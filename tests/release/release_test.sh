@@ -71,7 +71,7 @@ check "MARVEX.DLL is not beside the driver" [ ! -e "$top/MARVEX.DLL" ]
 check "the DLL is the one built" cmp -s "$top/TCUDVNT.dll" "$build_dir/src/TCUDVNT.dll"
 check "the tool is the one built" cmp -s "$top/tools/tcudv.exe" "$build_dir/tools/host/tcudv.exe"
 check "the stand-in is the one built" cmp -s "$top/tools/MARVEX.DLL" "$build_dir/tools/marvex/MARVEX.DLL"
-for pair in "TCUDVNT.def src/entry/TCUDVNT.def" "ldi.h src/entry/ldi.h" "README.md README.md" \
+for pair in "TCUDVNT.def src/entry/TCUDVNT.def" "ldi.h include/ldi.h" "README.md README.md" \
   "TCUDV00.INT tests/windows/TCUDV00.INT"; do
   read -r packed original <<<"$pair"
   check "$packed is the repository's $original" cmp -s "$top/$packed" "$source_dir/$original"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 

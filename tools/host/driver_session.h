@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver_loader.h"
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "driver_session.h"
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "options.h"
 
 namespace tcudv::host {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 

@@ -1,6 +1,6 @@
 #include "result_words.h"
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 

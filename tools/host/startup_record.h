@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "options.h"
 
 namespace tcudv::host {

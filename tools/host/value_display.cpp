@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "numbers.h"
 
 namespace tcudv::host {

@@ -8,7 +8,7 @@
 
 #include "banner_display.h"
 #include "cp437.h"
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "poll_table.h"
 #include "progress_bar.h"
 

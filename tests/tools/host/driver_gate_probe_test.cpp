@@ -1,8 +1,8 @@
 // Finding a gate's kind on the driver itself: the kinds real addresses end with.
 #include <gtest/gtest.h>
 
-#include "entry/ldi.h"
 #include "gate_probe.h"
+#include "ldi.h"
 #include "support/log_capture.h"
 
 namespace tcudv::host {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver_log.h"
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 namespace {

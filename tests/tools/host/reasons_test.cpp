@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "call_reasons.h"
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace tcudv::host {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 #include "value_cell.h"
 #include "value_display.h"
 #include "value_input.h"

@@ -1,4 +1,4 @@
-#include "entry/ended_flag.h"
+#include "core/ended_flag.h"
 
 namespace tcudv {
 namespace {

@@ -1,7 +1,7 @@
 // Compile-time proof that the host records have their documented offsets.
 #include <cstddef>
 
-#include "entry/ldi.h"
+#include "ldi.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "entry/host_log.h"
+#include "base/host_log.h"
 
 // A POSIX host defines marvex_err; the C library's err(3) would exit.
 extern "C" int marvex_err(int level, const char* format, ...) __attribute__((weak));

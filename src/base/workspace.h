@@ -5,15 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "entry/ldi.h"
+#include "base/limits.h"
+#include "ldi.h"
 
 namespace tcudv {
 
-inline constexpr unsigned kNodeRows = 100;     // nodes 0 to 99
-inline constexpr unsigned kParameterCount = 28;
-inline constexpr size_t kPortNameSize = 12;
-inline constexpr size_t kReplyBufferSize = 32;
-inline constexpr size_t kRequestBufferSize = 32;
 inline constexpr uint16_t kDefaultFrameGap = 100;
 inline constexpr uint16_t kColdStartPortSettings = 0x0303;
 

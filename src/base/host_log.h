@@ -1,5 +1,7 @@
 // The driver's only log: the host's err function. Formats are always the
 // driver's own constant texts; outside text only travels as a %s value.
+// Hosts match on the texts, misspellings ("fitt", "ReadIntFile") included:
+// never reword one.
 #ifndef TCUDVNT_HOST_LOG_H
 #define TCUDVNT_HOST_LOG_H
 

@@ -1,0 +1,135 @@
+// Opening and closing a port on POSIX: the device's path, exclusive use, raw mode.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/comm.h"
+#include "platform/comm_posix_line_control.h"
+#include "platform/comm_posix_port_table.h"
+
+namespace tcudv {
+
+using namespace posix;
+
+namespace {
+
+// Input flags that only some systems have: 0 where there is no such flag.
+#ifdef IUCLC
+constexpr tcflag_t kIuclc = IUCLC;
+#else
+constexpr tcflag_t kIuclc = 0;
+#endif
+#ifdef IMAXBEL
+constexpr tcflag_t kImaxbel = IMAXBEL;
+#else
+constexpr tcflag_t kImaxbel = 0;
+#endif
+
+// A name that starts with "/", "./" or "../" is taken as a path.
+bool IsPath(const char* name) {
+  return name[0] == '/' || std::strncmp(name, "./", 2) == 0 || std::strncmp(name, "../", 3) == 0;
+}
+
+// "NUL" is the null device, a path is taken as it is, any other name is a
+// device under /dev: "ttyUSB0", "pts/3".
+bool PathOf(const char* name, char* path, size_t size) {
+  const char* prefix = "";
+  if (std::strcmp(name, "NUL") == 0) {
+    name = "/dev/null";
+  } else if (!IsPath(name)) {
+    prefix = "/dev/";
+  }
+  const size_t prefixLength = std::strlen(prefix);
+  const size_t nameLength = std::strlen(name);
+  if (nameLength == 0 || prefixLength + nameLength + 1 > size) return false;
+  std::memcpy(path, prefix, prefixLength);
+  std::memcpy(path + prefixLength, name, nameLength + 1);
+  return true;
+}
+
+// A Windows comm handle has no line discipline: input and output pass untouched.
+void MakeRaw(termios* t) {
+  t->c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                       IXON | IXOFF | IXANY | INPCK | IGNPAR);
+  t->c_iflag &= ~static_cast<tcflag_t>(kIuclc | kImaxbel);
+  t->c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+  t->c_cflag |= CREAD | CLOCAL;
+  t->c_cc[VMIN] = 0;
+  t->c_cc[VTIME] = 0;
+}
+
+// What a Windows port reports before anyone configured it, for the fields termios lacks.
+LineState StartingKeptFields() {
+  LineState kept{};
+  kept.fBinary = true;
+  kept.fDtrControl = DTR_CONTROL_ENABLE;
+  kept.fRtsControl = RTS_CONTROL_ENABLE;
+  kept.xonLim = 2048;
+  kept.xoffLim = 512;
+  kept.xonChar = 0x11;
+  kept.xoffChar = 0x13;
+  return kept;
+}
+
+}  // namespace
+
+CommHandle CommOpen(const char* name) {
+  char path[256];
+  if (name == nullptr || !PathOf(name, path, sizeof path)) return kInvalidHandle;
+
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return kInvalidHandle;
+
+  const bool tty = isatty(fd) == 1;
+  if (tty) {
+    // Exclusive as on Windows: the lock stops a second open from this process
+    // or another (TIOCEXCL alone does not stop root).
+    termios t{};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || tcgetattr(fd, &t) != 0) {
+      close(fd);
+      return kInvalidHandle;
+    }
+    MakeRaw(&t);
+    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+      close(fd);
+      return kInvalidHandle;
+    }
+  }
+
+  if (fd >= kMaxDescriptor) {
+    if (tty) ioctl(fd, TIOCNXCL);
+    close(fd);
+    return kInvalidHandle;
+  }
+  PortRecord& port = ports[fd];
+  port.tty = tty;
+  port.framingKept = false;
+  port.modemLines = tty && HasModemLines(fd);
+  port.lineStatus = tty && HasLineStatus(fd);
+  port.aheadAt = 0;
+  port.aheadEnd = 0;
+  port.kept = StartingKeptFields();
+  port.timeouts = CommTimeouts{0, 0, 0, 0, 0};
+  port.open.store(true, std::memory_order_release);
+  return HandleOf(fd);
+}
+
+bool CommClose(CommHandle handle) {
+  PortRecord* port = PortOf(handle);
+  if (port == nullptr) return false;
+  const int fd = FdOf(port);
+  if (port->tty) ioctl(fd, TIOCNXCL);
+  // The record goes before the descriptor: the next open may get the same number.
+  port->open.store(false, std::memory_order_release);
+  port->aheadAt = 0;
+  port->aheadEnd = 0;
+  return close(fd) == 0;
+}
+
+}  // namespace tcudv
