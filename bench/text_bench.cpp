@@ -7,7 +7,7 @@
 #include "allocation_counter.h"
 #include "base/workspace.h"
 #include "ldi.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "protocol/value_text.h"
 
 namespace tcudv::bench {

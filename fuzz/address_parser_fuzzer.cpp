@@ -8,7 +8,7 @@
 #include "fuzz_input.h"
 #include "fuzz_log.h"
 #include "ldi.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 namespace tcudv::fuzz {
 namespace {

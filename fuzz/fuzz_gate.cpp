@@ -4,7 +4,7 @@
 
 #include "driver_start.h"
 #include "fuzz_log.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 namespace tcudv::fuzz {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/workspace.h"
 #include "fuzz_log.h"
 #include "ldi.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "scratch_directory.h"
 
 namespace tcudv::fuzz {

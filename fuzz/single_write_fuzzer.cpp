@@ -15,7 +15,7 @@
 #include "fuzz_log.h"
 #include "ldi.h"
 #include "line_script.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "scratch_directory.h"
 
 namespace tcudv::fuzz {

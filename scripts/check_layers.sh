@@ -9,15 +9,7 @@ cd "$(dirname "$0")/.."
 
 declare -A rank=([entry]=4 [core]=3 [protocol]=3 [params]=3 [config]=2 [serial]=2 [platform]=1 [base]=0)
 
-# Edges the layers do not place yet, each waiting for a decision; printed on
-# every run so that they are not forgotten. Nothing else is let through.
-declare -A known=(
-  [protocol:params]="frames need the parameter table (value ids, flags)"
-  [config:params]="the init file names parameters by mnemonic"
-)
-
 failures=0
-reported=""
 while IFS= read -r file; do
   folder=${file#src/}
   folder=${folder%%/*}
@@ -38,14 +30,6 @@ while IFS= read -r file; do
       failures=$((failures + 1))
     elif [ "${rank[$to]}" -lt "${rank[$folder]}" ]; then
       continue
-    elif [ -n "${known[$folder:$to]+set}" ]; then
-      case " $reported " in
-        *" $folder:$to "*) ;;
-        *)
-          echo "check_layers: known, awaiting a decision: $folder -> $to (${known[$folder:$to]})"
-          reported="$reported $folder:$to"
-          ;;
-      esac
     else
       echo "check_layers: $file includes \"$target\": $folder may not include $to"
       failures=$((failures + 1))

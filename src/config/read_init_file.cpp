@@ -6,7 +6,7 @@
 #include "config/init_line.h"
 #include "config/read_only_file.h"
 #include "config/text_mode_reader.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 namespace tcudv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/host_log.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 namespace tcudv {
 namespace {

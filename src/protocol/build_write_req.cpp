@@ -5,7 +5,7 @@
 
 #include "base/host_log.h"
 #include "base/workspace.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "protocol/bit_write.h"
 #include "protocol/frame_start.h"
 #include "protocol/value_cell.h"

@@ -4,7 +4,7 @@
 
 #include "base/host_log.h"
 #include "base/workspace.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "protocol/gate_record.h"
 #include "protocol/read_frame.h"
 #include "protocol/reply_conversion.h"

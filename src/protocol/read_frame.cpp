@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "protocol/frame_start.h"
 
 namespace tcudv {

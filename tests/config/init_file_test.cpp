@@ -16,7 +16,7 @@
 #include "base/workspace.h"
 #include "config/temp_current_directory.h"
 #include "config/text_mode_reader.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

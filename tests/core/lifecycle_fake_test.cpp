@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "core/lifecycle_fixture.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 namespace tcudv::test {
 namespace {

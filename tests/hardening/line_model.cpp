@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 namespace tcudv::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "fixed_log.h"
 #include "ldi.h"
 #include "line_model.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "sim_events.h"
 #include "sim_process.h"
 

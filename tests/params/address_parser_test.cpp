@@ -8,7 +8,7 @@
 
 #include "base/workspace.h"
 #include "ldi.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {

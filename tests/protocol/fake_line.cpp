@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fake/fake_comm.h"
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 #include "serial/sio.h"
 #include "support/log_capture.h"
 

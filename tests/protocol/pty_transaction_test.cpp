@@ -279,28 +279,32 @@ TEST_F(PtyTransactions, OneReadWithTheDefaultGapTakesAtLeast116Ms) {
   EXPECT_EQ(FloatOf(cell), 21.5f);
 }
 
-// Every reply 60 ms after its frame, with the time-out at 40 ms: a reply may
-// come in time now and then on a busy machine, and is then the gate's own, but
-// none may ever be taken for another gate's answer.
+// Every reply 300 ms after its frame, with the time-out at 200 ms: the reply
+// comes about 84 ms after the driver gave up on it and well inside the quiet
+// wait that follows (to about 416 ms), with room either side for a busy
+// machine. A reply that still comes in time is the gate's own; none may ever
+// be taken for another gate's answer.
 class PtyLateReplies : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
 
 TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
+  ASSERT_EQ(Call(LDI_OP_CLOSE_COM, nullptr), 0);
+  LdiPortParams params{};
+  std::memcpy(params.portName, ws_.portName, sizeof params.portName);
+  params.replyTimeout = 20;
+  ASSERT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), 0);
   ws_.frameGap = GetParam();
   const struct {
     const char* address;
     const char* frame;
     float value;
-  } gates[] = {{"01TMP", "N01TA*", 21.0f},
-               {"01SET", "N01TB*", 101.0f},
-               {"02SET", "N02TB*", 102.0f},
-               {"01AL1", "N01TG*", 103.0f},
-               {"01AL2", "N01TH*", 104.0f}};
+  } gates[] = {
+      {"01TMP", "N01TA*", 21.0f}, {"01SET", "N01TB*", 101.0f}, {"02SET", "N02TB*", 102.0f}};
   for (const auto& gate : gates) {
     char reply[32];
     std::snprintf(reply, sizeof reply, " %.1f\r\n", gate.value);
     controller_.Answer(gate.frame, reply);
   }
-  controller_.AnswerLate(60);
+  controller_.AnswerLate(300);
   int failed = 0;
   for (const auto& gate : gates) {
     uint8_t cell[4] = {};

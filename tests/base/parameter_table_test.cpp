@@ -1,4 +1,4 @@
-#include "params/parameter_table.h"
+#include "base/parameter_table.h"
 
 #include <gtest/gtest.h>
 
