@@ -1,12 +1,14 @@
 // The comm interface on Windows: the kernel32 serial functions, one for one.
 // comm.h comes first: <windows.h> defines DTR_CONTROL_* and RTS_CONTROL_* as
 // macros of the same values, which would otherwise rewrite comm.h's names.
+// clang-format off
+#include "platform/comm.h"
+
 #include <windows.h>
+// clang-format on
 
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/comm.h"
 
 static_assert(DTR_CONTROL_HANDSHAKE == 2 && RTS_CONTROL_TOGGLE == 3,
               "comm.h's codes are the DCB's");
