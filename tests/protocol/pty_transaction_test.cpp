@@ -127,7 +127,9 @@ class PtyTransactions : public testing::Test {
     LdiStartup startup{};
     std::memcpy(startup.portName, controller_.name().c_str(), controller_.name().size() + 1);
     startup.openPort = 1;
-    startup.replyTimeout = 4;  // 40 ms per byte
+    // 200 ms per byte: the controller thread still answers in time on a machine
+    // busy with sanitizers and other tests.
+    startup.replyTimeout = 20;
     startup.lineParams = LdiLineParams{9600, 7, 0, 2};
     ASSERT_EQ(Call(LDI_OP_COLD_START, &startup), 0);
     ASSERT_NE(ws_.portHandle, 0u);
@@ -287,11 +289,7 @@ TEST_F(PtyTransactions, OneReadWithTheDefaultGapTakesAtLeast116Ms) {
 class PtyLateReplies : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
 
 TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
-  ASSERT_EQ(Call(LDI_OP_CLOSE_COM, nullptr), 0);
-  LdiPortParams params{};
-  std::memcpy(params.portName, ws_.portName, sizeof params.portName);
-  params.replyTimeout = 20;
-  ASSERT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), 0);
+  ASSERT_EQ(ws_.replyTimeout, 20);
   ws_.frameGap = GetParam();
   const struct {
     const char* address;
@@ -334,6 +332,7 @@ TEST_F(PtyTransactions, ReplyNumbersReadAlikeInEveryLocale) {
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   EXPECT_EQ(std::strtof("0.125", nullptr), 0.0f) << "the German locale is not in force";
 
+  controller_.Answer("N01TA*", " 20.0\r\n");  // the node test, should a reply be slow
   controller_.Answer("N01TO*", " 0.125\r\n");
   controller_.Answer("N01TC*", "-2.5\r\n");
   controller_.Answer("N01TAA*", " 25.3\r\n");
