@@ -130,30 +130,11 @@ long long ToolProcess::ElapsedMs() const {
 
 ToolRun RunTool(const std::vector<std::string>& args, const std::string& directory) {
   ToolRun run;
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(outPipe[1], STDOUT_FILENO);
-    dup2(errPipe[1], STDERR_FILENO);
-    close(outPipe[0]);
-    close(outPipe[1]);
-    close(errPipe[0]);
-    close(errPipe[1]);
-    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    std::string binary = TCUDV_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  ReadBoth(outPipe[0], errPipe[0], run.out, run.err);
+  int out = -1;
+  int err = -1;
+  const pid_t child = Spawn(args, directory, out, err);
+  if (out < 0) return run;
+  ReadBoth(out, err, run.out, run.err);
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     run.exitCode = WEXITSTATUS(status);
