@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release zip: the 32-bit TCUDVNT.dll with its .def, the host records
-# header, the README and an example initialisation file at the top; the Windows
-# host tool, the stand-in MARVEX.DLL and the simulator's source under tools/.
+# header, the README, the host interface manual and an example initialisation
+# file at the top; the Windows host tool, the stand-in MARVEX.DLL and the
+# simulator's source under tools/.
 # Only files that passed the wine run go in: the DLL, tcudv.exe and MARVEX.DLL
 # must be those whose checksums scripts/wine_test.sh recorded in
 # BUILD_DIR/wine/passed when it ran this build and every check passed.
@@ -67,7 +68,7 @@ top=$staging/$name
 mkdir -p "$top/tools/simulator/sim"
 
 cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/include/ldi.h" "$root/README.md" \
-  "$root/tests/windows/TCUDV00.INT" "$top/"
+  "$root/docs/host-interface.md" "$root/tests/windows/TCUDV00.INT" "$top/"
 # The stand-in MARVEX.DLL only ever beside the tool: beside the driver it would
 # stand in for a real host's own.
 cp "$tool" "$marvex" "$top/tools/"

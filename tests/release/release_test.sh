@@ -55,7 +55,7 @@ name=$(basename "$zip_file" .zip)
 # The package's contents, as a user unpacking it must find them.
 expected=$(
   {
-    printf '%s\n' TCUDVNT.dll TCUDVNT.def ldi.h README.md TCUDV00.INT \
+    printf '%s\n' TCUDVNT.dll TCUDVNT.def ldi.h README.md host-interface.md TCUDV00.INT \
       tools/tcudv.exe tools/MARVEX.DLL tools/README.txt tools/simulator/CMakeLists.txt
     (cd "$source_dir/tools/sim" && ls CMakeLists.txt ./*.cpp ./*.h) |
       sed 's|^\./||; s|^|tools/simulator/sim/|'
@@ -72,7 +72,7 @@ check "the DLL is the one built" cmp -s "$top/TCUDVNT.dll" "$build_dir/src/TCUDV
 check "the tool is the one built" cmp -s "$top/tools/tcudv.exe" "$build_dir/tools/host/tcudv.exe"
 check "the stand-in is the one built" cmp -s "$top/tools/MARVEX.DLL" "$build_dir/tools/marvex/MARVEX.DLL"
 for pair in "TCUDVNT.def src/entry/TCUDVNT.def" "ldi.h include/ldi.h" "README.md README.md" \
-  "TCUDV00.INT tests/windows/TCUDV00.INT"; do
+  "host-interface.md docs/host-interface.md" "TCUDV00.INT tests/windows/TCUDV00.INT"; do
   read -r packed original <<<"$pair"
   check "$packed is the repository's $original" cmp -s "$top/$packed" "$source_dir/$original"
 done
