@@ -3,6 +3,7 @@
 # pseudo-terminal, and the host tool drives it through the real driver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 bash scripts/setup.sh
 cmake --preset native >/dev/null
@@ -12,16 +13,17 @@ sim=build/native/tools/sim/tcudv-sim
 tcudv=build/native/tools/host/tcudv
 work=$(mktemp -d)
 cleanup() {
-  [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  sim_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$sim" --nodes 1-3,5 --silent 5 --drift 0 --log-file "$work/sim.log" >"$work/port" &
-sim_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || { echo "demo: the simulator did not start" >&2; exit 1; }
-slave=$(head -n1 "$work/port")
+if ! sim_start "$work/port" "" "$sim" --nodes 1-3,5 --silent 5 --drift 0 \
+  --log-file "$work/sim.log" || [ -z "$sim_pty" ]; then
+  echo "demo: the simulator did not start" >&2
+  exit 1
+fi
+slave=$sim_pty
 port=${slave#/dev/}
 
 show() {

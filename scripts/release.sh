@@ -2,7 +2,8 @@
 # Makes the release zip: the 32-bit TCUDVNT.dll with its .def, the host records
 # header, the README, the host interface manual and an example initialisation
 # file at the top; the Windows host tool, the stand-in MARVEX.DLL and the
-# simulator's source under tools/.
+# simulator's source (with the command-line plumbing it shares with the host
+# tool) under tools/.
 # Only files that passed the wine run go in: the DLL, tcudv.exe and MARVEX.DLL
 # must be those whose checksums scripts/wine_test.sh recorded in
 # BUILD_DIR/wine/passed when it ran this build and every check passed.
@@ -65,7 +66,7 @@ name=TCUDVNT-$version
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 top=$staging/$name
-mkdir -p "$top/tools/simulator/sim"
+mkdir -p "$top/tools/simulator/sim" "$top/tools/simulator/common"
 
 cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/include/ldi.h" "$root/README.md" \
   "$root/docs/host-interface.md" "$root/tests/windows/TCUDV00.INT" "$top/"
@@ -83,6 +84,8 @@ pseudo-terminal: cmake -S simulator -B sim-build && cmake --build sim-build
 EOF
 cp "$root"/tools/sim/CMakeLists.txt "$root"/tools/sim/*.cpp "$root"/tools/sim/*.h \
   "$top/tools/simulator/sim/"
+cp "$root"/tools/common/CMakeLists.txt "$root"/tools/common/*.cpp "$root"/tools/common/*.h \
+  "$top/tools/simulator/common/"
 # The simulator's own CMakeLists.txt expects the repository's top; this stands in.
 cat >"$top/tools/simulator/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)
@@ -90,6 +93,7 @@ project(tcudv_sim LANGUAGES CXX)
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(TCUDVNT_WARNINGS -Wall -Wextra)
+add_subdirectory(common)
 add_subdirectory(sim)
 EOF
 

@@ -37,6 +37,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
 win=$(realpath -m "${1:-$root/build/mingw-x86_64}")
 native=$(realpath -m "${2:-$root/build/native}")
 tcudv=$win/tools/host/tcudv.exe
@@ -83,17 +84,8 @@ work=$win/wine/run
 rm -rf "$work"
 mkdir -p "$work" "$(dirname "$WINEPREFIX")"
 
-sim_pid=
 cleanup() {
-  if [ -n "$sim_pid" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    for _ in $(seq 50); do
-      kill -0 "$sim_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -9 "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  sim_stop
   rm -f "$WINEPREFIX/dosdevices/com3"
   timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
 }
@@ -116,29 +108,22 @@ cp "$example" "$work/"
 state=$work/state.txt
 events=$work/events.tsv
 : >"$events"
-"$sim" --nodes 1-3 --silent 5 --unanswered 3:SET --drift 0 --delay 40 --decimals-file "$example" \
-  --state-file "$state" --events "$events" >"$work/sim.out" 2>"$work/sim.log" &
-sim_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/sim.out" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || die "the simulator ended: $(cat "$work/sim.log")"
-  sleep 0.1
-done
-pty=$(head -n1 "$work/sim.out")
+sim_start "$work/sim.out" "$work/sim.log" "$sim" --nodes 1-3 --silent 5 --unanswered 3:SET \
+  --drift 0 --delay 40 --decimals-file "$example" --state-file "$state" --events "$events" ||
+  die "the simulator ended: $(cat "$work/sim.log")"
+pty=$sim_pty
 [ -c "$pty" ] || die "the simulator printed no pseudo-terminal: '$pty'"
 ln -sfn "$pty" "$WINEPREFIX/dosdevices/com3"
 rm -f "$WINEPREFIX/dosdevices/com9"
 echo "wine_test: simulator on $pty, COM3 of $WINEPREFIX points there"
 
-checks=0
-failures=0
-failed_runs=()
 current_run=
 
 # run NAME ARGS...: tcudv.exe ARGS in the work folder (where the driver looks for
 # TCUDV00.INT); sets out, log, status and the frames the simulator got meanwhile.
 run() {
   current_run=$1
+  check_group=$1
   shift
   out=$work/$current_run.out
   log=$work/$current_run.log
@@ -158,19 +143,6 @@ run() {
   local killed=
   [ "$status" -ne 124 ] || killed=" (killed after ${step_timeout} s)"
   echo "wine_test: tcudv.exe $* -> exit $status$killed, $frames frames"
-}
-
-check() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then
-    echo "  ok    $current_run: $what"
-  else
-    echo "  FAIL  $current_run: $what"
-    failures=$((failures + 1))
-    [[ " ${failed_runs[*]} " == *" $current_run "* ]] || failed_runs+=("$current_run")
-  fi
 }
 
 has_line() { grep -qxF -- "$2" "$1"; }
@@ -305,8 +277,8 @@ check "shown as a node that answers, but not this parameter" has_line "$out" "03
 check "the read, the gate-0 test, two more reads" equal "$(frame_list)" "N03TB* N03TA* N03TB* N03TB*"
 check "SingleRead gives 1" has_line "$log" "[level 8] LDIYY> SingleRead(), ret val is 1"
 
-echo "wine_test: $checks checks, $failures failed"
-for name in "${failed_runs[@]}"; do
+check_summary wine_test
+for name in "${failed_groups[@]}"; do
   for part in out log frames; do
     echo "--- $name.$part"
     cat "$work/$name.$part" 2>/dev/null || true

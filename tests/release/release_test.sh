@@ -12,17 +12,7 @@ work=$build_dir/release-test
 rm -rf "$work"
 mkdir -p "$work"
 
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "  ok    $what"
-  else
-    echo "  FAIL  $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$source_dir/scripts/lib.sh"
 
 # The files release.sh takes, copied into a tree of the test's own: the wine run
 # comes after ctest, so the record of a passed run here is the test's, never
@@ -57,8 +47,10 @@ expected=$(
   {
     printf '%s\n' TCUDVNT.dll TCUDVNT.def ldi.h README.md host-interface.md TCUDV00.INT \
       tools/tcudv.exe tools/MARVEX.DLL tools/README.txt tools/simulator/CMakeLists.txt
-    (cd "$source_dir/tools/sim" && ls CMakeLists.txt ./*.cpp ./*.h) |
-      sed 's|^\./||; s|^|tools/simulator/sim/|'
+    for part in sim common; do
+      (cd "$source_dir/tools/$part" && ls CMakeLists.txt ./*.cpp ./*.h) |
+        sed "s|^\./||; s|^|tools/simulator/$part/|"
+    done
   } | sed "s|^|$name/|" | LC_ALL=C sort
 )
 listed=$(unzip -Z1 "$zip_file" | grep -v '/$' | LC_ALL=C sort)

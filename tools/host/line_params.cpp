@@ -1,6 +1,6 @@
 #include "line_params.h"
 
-#include <cctype>
+#include "common/case_fold.h"
 
 namespace tcudv::host {
 namespace {
@@ -8,16 +8,10 @@ namespace {
 constexpr const char* kParityNames[] = {"none", "odd", "even", "mark", "space"};
 constexpr const char* kStopBitsNames[] = {"1", "1.5", "2"};
 
-std::string Lower(std::string_view text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 }  // namespace
 
 std::optional<uint16_t> ParseParity(std::string_view text) {
-  const std::string lower = Lower(text);
+  const std::string lower = common::ToLower(text);
   for (uint16_t code = 0; code < std::size(kParityNames); ++code) {
     const std::string name = kParityNames[code];
     if (lower == name || lower == name.substr(0, 1)) return code;

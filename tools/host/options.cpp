@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "common/argument_reader.h"
+#include "common/node_list.h"
+#include "common/numbers.h"
 #include "line_params.h"
-#include "numbers.h"
 
 namespace tcudv::host {
 namespace {
@@ -16,28 +18,23 @@ constexpr unsigned kAll = Bit(Command::kInfo) | Bit(Command::kRead) | Bit(Comman
                           Bit(Command::kPoll) | Bit(Command::kScan);
 constexpr unsigned kOnPort = kAll & ~Bit(Command::kInfo);
 
-struct OptionRule {
-  const char* name;
-  bool takesValue;
-  unsigned commands;
-};
-
-constexpr OptionRule kOptionRules[] = {
-    {"log", false, kAll},
-    {"driver", true, kAll},
-    {"timeout", true, kOnPort},
-    {"baud", true, kOnPort},
-    {"data", true, kOnPort},
-    {"parity", true, kOnPort},
-    {"stop", true, kOnPort},
-    {"instance", true, kOnPort},
-    {"gap", true, kOnPort},
-    {"format", true, kOnPort},
-    {"timestamp", false, kOnPort},
-    {"verify", false, Bit(Command::kWrite)},
-    {"interval", true, Bit(Command::kPoll)},
-    {"count", true, Bit(Command::kPoll)},
-    {"nodes", true, Bit(Command::kScan)},
+// Each option with the commands that take it as its scope.
+constexpr common::OptionSpec kOptions[] = {
+    {"--log", false, kAll},
+    {"--driver", true, kAll},
+    {"--timeout", true, kOnPort},
+    {"--baud", true, kOnPort},
+    {"--data", true, kOnPort},
+    {"--parity", true, kOnPort},
+    {"--stop", true, kOnPort},
+    {"--instance", true, kOnPort},
+    {"--gap", true, kOnPort},
+    {"--format", true, kOnPort},
+    {"--timestamp", false, kOnPort},
+    {"--verify", false, Bit(Command::kWrite)},
+    {"--interval", true, Bit(Command::kPoll)},
+    {"--count", true, Bit(Command::kPoll)},
+    {"--nodes", true, Bit(Command::kScan)},
 };
 
 constexpr std::pair<const char*, OutputFormat> kFormatNames[] = {
@@ -48,15 +45,8 @@ constexpr std::pair<const char*, Command> kCommandNames[] = {
     {"poll", Command::kPoll}, {"scan", Command::kScan},
 };
 
-const OptionRule* FindOption(std::string_view name) {
-  for (const OptionRule& rule : kOptionRules) {
-    if (name == rule.name) return &rule;
-  }
-  return nullptr;
-}
-
 struct GivenOption {
-  const OptionRule* rule;
+  const common::OptionSpec* spec;
   std::string value;
 };
 
@@ -71,14 +61,28 @@ std::string CommandsOf(unsigned mask) {
 }
 
 std::optional<uint32_t> Unsigned(const std::string& text, int64_t min, int64_t max) {
-  std::optional<int64_t> value = ParseInteger(text, min, max);
+  std::optional<int64_t> value = common::ParseInteger(text, min, max);
   if (!value) return std::nullopt;
   return static_cast<uint32_t>(*value);
 }
 
+std::optional<std::vector<unsigned>> Nodes(const std::string& text, std::string& problem) {
+  const common::NodeList list = common::ParseNodeList(text);
+  if (list.fault == common::NodeList::Fault::kNone) return list.nodes;
+  if (list.fault == common::NodeList::Fault::kMalformed) {
+    problem = "nodes are 1 to 99, as 1-20 or 1-3,7";
+    return std::nullopt;
+  }
+  const std::string_view item = list.item;
+  const size_t dash = item.find('-');
+  problem = "the range " + std::string(item) + " runs backwards; did you mean " +
+            std::string(item.substr(dash + 1)) + "-" + std::string(item.substr(0, dash)) + "?";
+  return std::nullopt;
+}
+
 // Stores one option's value; returns what is wrong with it, or an empty text.
 std::string ApplyOption(const GivenOption& given, Options& options) {
-  const std::string name = given.rule->name;
+  const std::string name = std::string(given.spec->name).substr(2);
   const std::string& text = given.value;
   auto bad = [&](const std::string& expected) {
     return "--" + name + " '" + text + "': " + expected;
@@ -139,7 +143,7 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
     options.count = *count;
   } else if (name == "nodes") {
     std::string problem;
-    auto nodes = ParseNodeList(text, problem);
+    auto nodes = Nodes(text, problem);
     if (!nodes) return bad(problem);
     options.nodes = std::move(*nodes);
   }
@@ -208,50 +212,35 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   Options& options = parsed.options;
   std::vector<GivenOption> given;
   std::vector<std::string> words;
-  bool optionsEnded = false;
   // The first fault of the options is told once the command is known, so that
   // the hint can point to that command's own help.
   std::string optionError;
 
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      words.push_back(arg);
+  common::ArgumentReader reader(args, kOptions, true);
+  while (const std::optional<common::Argument> arg = reader.Next()) {
+    if (arg->kind == common::Argument::Kind::kWord) {
+      words.push_back(arg->text);
       continue;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help") {
+    if (arg->text == "-h" || arg->text == "--help") {
       options.help = true;
       continue;
     }
-    if (arg == "--version") {
+    if (arg->text == "--version") {
       options.version = true;
       continue;
     }
     if (!optionError.empty()) continue;
-    if (arg.rfind("--", 0) != 0) {
-      optionError = "unknown option '" + arg + "'";
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name =
-        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionRule* rule = FindOption(name);
-    if (rule == nullptr) {
-      optionError = "unknown option '--" + name + "'";
-    } else if (!rule->takesValue) {
-      if (equals != std::string::npos) optionError = "--" + name + " takes no value";
-      given.push_back({rule, {}});
-    } else if (equals != std::string::npos) {
-      given.push_back({rule, arg.substr(equals + 1)});
-    } else if (i + 1 < args.size()) {
-      given.push_back({rule, args[++i]});
+    if (arg->text.rfind("--", 0) != 0) {
+      optionError = "unknown option '" + arg->text + "'";
+    } else if (arg->kind == common::Argument::Kind::kUnknown) {
+      optionError = "unknown option '" + arg->name + "'";
+    } else if (arg->kind == common::Argument::Kind::kOption) {
+      given.push_back({arg->spec, arg->value});
     } else {
-      optionError = "--" + name + " needs a value";
+      optionError = common::ValueFault(*arg);
     }
+    if (!optionError.empty()) reader.StopTakingValues();
   }
 
   // "tcudv help read" is "tcudv read --help".
@@ -279,9 +268,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
 
   for (const GivenOption& option : given) {
-    if ((option.rule->commands & Bit(options.command)) == 0) {
-      parsed.error = "--" + std::string(option.rule->name) + " is an option of " +
-                     CommandsOf(option.rule->commands) + ", not of " + CommandName(options.command);
+    if ((option.spec->scope & Bit(options.command)) == 0) {
+      parsed.error = std::string(option.spec->name) + " is an option of " +
+                     CommandsOf(option.spec->scope) + ", not of " + CommandName(options.command);
       return parsed;
     }
     parsed.error = ApplyOption(option, options);

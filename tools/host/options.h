@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "node_list.h"
+#include "common/node_list.h"
 
 namespace tcudv::host {
 
@@ -40,12 +40,12 @@ struct Options {
   OutputFormat format = OutputFormat::kText;
   bool timestamp = false;  // text lines begin with the time
   std::string port;
-  std::vector<std::string> gates;            // read, poll
-  std::vector<GateAssignment> assignments;   // write
-  bool verify = false;                       // write: read each gate back
-  uint32_t intervalMs = kDefaultIntervalMs;  // poll
-  uint32_t count = 0;                        // poll; 0: until interrupted
-  std::vector<unsigned> nodes = AllNodes();  // scan
+  std::vector<std::string> gates;                    // read, poll
+  std::vector<GateAssignment> assignments;           // write
+  bool verify = false;                               // write: read each gate back
+  uint32_t intervalMs = kDefaultIntervalMs;          // poll
+  uint32_t count = 0;                                // poll; 0: until interrupted
+  std::vector<unsigned> nodes = common::AllNodes();  // scan
   bool operator==(const Options&) const = default;
 };
 

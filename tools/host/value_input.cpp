@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/numbers.h"
 #include "ldi.h"
-#include "numbers.h"
 
 namespace tcudv::host {
 namespace {
@@ -39,7 +39,7 @@ std::string EncodeWriteValue(const ValueRule& rule, std::string_view text, Value
   cell = ValueCell{};
   if (rule.type == LDI_TYPE_BIT) return {};
   if (rule.control) {
-    std::optional<int64_t> value = ParseInteger(text, 1, 2);
+    std::optional<int64_t> value = common::ParseInteger(text, 1, 2);
     if (!value) return "a control gate takes 1 or 2";
     if (rule.type == LDI_TYPE_FLOAT) {
       StoreFloat(cell, static_cast<float>(*value));
@@ -50,7 +50,7 @@ std::string EncodeWriteValue(const ValueRule& rule, std::string_view text, Value
   }
   switch (rule.type) {
     case LDI_TYPE_FLOAT: {
-      std::optional<float> value = ParseFiniteFloat(text);
+      std::optional<float> value = common::ParseFiniteFloat(text);
       if (!value) return "a float gate takes a number, as 150 or -12.5";
       if (std::llabs(RoundedDigits(*value, rule.decimals)) > kMaxDigits) {
         return TooWide(rule.decimals);
@@ -59,7 +59,7 @@ std::string EncodeWriteValue(const ValueRule& rule, std::string_view text, Value
       return {};
     }
     case LDI_TYPE_WORD: {
-      std::optional<int64_t> value = ParseInteger(text, INT64_MIN + 1, INT64_MAX);
+      std::optional<int64_t> value = common::ParseInteger(text, INT64_MIN + 1, INT64_MAX);
       if (!value) return "a word gate takes a whole number, as 25 or -5";
       if (std::llabs(*value) > kMaxDigits) return TooWide(0);
       StoreWord(cell, static_cast<uint16_t>(*value & 0xFFFF));

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "common/case_fold.h"
+#include "common/numbers.h"
 #include "sim/node_list.h"
 
 namespace tcudv::sim {
@@ -20,12 +22,6 @@ void SetResolution(DecimalsTable& table, int node, int decimals) {
   }
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 void SkipBlanks(std::string_view text, size_t& pos) {
   while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
 }
@@ -37,7 +33,10 @@ bool ReadNumber(std::string_view text, size_t& pos, unsigned long long max,
   if (pos < text.size() && text[pos] == '+') ++pos;
   const size_t start = pos;
   while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
-  return ParseBoundedNumber(text.substr(start, pos - start), max, value);
+  const std::optional<uint64_t> number =
+      common::ParseUnsigned(text.substr(start, pos - start), max);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 bool ReadEquals(std::string_view text, size_t& pos) {
@@ -71,21 +70,22 @@ std::string ApplyDecimalsOption(std::string_view setting, DecimalsTable& table) 
     const size_t comma = rest.find(',');
     const std::string_view item = rest.substr(0, comma);
     const size_t equals = item.find('=');
-    unsigned long long decimals = 0;
-    if (equals == std::string_view::npos ||
-        !ParseBoundedNumber(item.substr(equals + 1), 3, decimals)) {
+    const std::optional<uint64_t> decimals =
+        equals == std::string_view::npos ? std::nullopt
+                                         : common::ParseUnsigned(item.substr(equals + 1), 3);
+    if (!decimals) {
       return "--decimals: bad item '" + std::string(item) + "' (NAME=D with D 0 to 3)";
     }
-    const std::string name = Upper(item.substr(0, equals));
+    const std::string name = common::ToUpper(item.substr(0, equals));
     const std::optional<MnemonicInfo> mnemonic = FindMnemonic(name);
     if (name != kResolution && !(mnemonic && mnemonic->setsDecimals)) {
       return "--decimals: '" + name + "' is no parameter with decimals";
     }
     for (const int node : nodes) {
       if (name == kResolution) {
-        SetResolution(changed, node, static_cast<int>(decimals));
+        SetResolution(changed, node, static_cast<int>(*decimals));
       } else {
-        SetDecimals(changed, node, *mnemonic, static_cast<int>(decimals));
+        SetDecimals(changed, node, *mnemonic, static_cast<int>(*decimals));
       }
     }
     if (comma == std::string_view::npos) break;
@@ -111,7 +111,7 @@ std::string ApplyDecimalsLine(std::string_view line, DecimalsTable& table) {
   const std::optional<MnemonicInfo> mnemonic =
       resolution || line.size() < 3 ? std::nullopt : FindMnemonic(line.substr(0, 3));
   // Keywords are upper case, as the driver reads them.
-  if (!resolution && !(mnemonic && Upper(line.substr(0, 3)) == line.substr(0, 3))) {
+  if (!resolution && !(mnemonic && common::ToUpper(line.substr(0, 3)) == line.substr(0, 3))) {
     return "unknown keyword (a mnemonic, RESOLUTION or IFG, in capitals at the line's start)";
   }
   pos = resolution ? kResolution.size() : 3;

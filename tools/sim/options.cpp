@@ -1,7 +1,10 @@
 #include "sim/options.h"
 
-#include <cctype>
+#include <optional>
 
+#include "common/argument_reader.h"
+#include "common/case_fold.h"
+#include "common/numbers.h"
 #include "sim/node_list.h"
 #include "sim/value_text.h"
 
@@ -11,11 +14,6 @@ namespace {
 // Limits that keep a scripted run sane.
 constexpr unsigned long long kMaxDelayMs = 60'000;
 constexpr int64_t kMaxDriftMilli = 1'000'000;
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string ParseUnanswered(const std::string& setting, LineConfig& line) {
   const size_t colon = setting.find(':');
@@ -40,34 +38,58 @@ std::string ParseUnanswered(const std::string& setting, LineConfig& line) {
   return {};
 }
 
+// Every option; "--help" and "-h" stop the reading wherever they stand.
+constexpr common::OptionSpec kOptions[] = {
+    {"--nodes", true},    {"--silent", true},        {"--unanswered", true},
+    {"--decimals", true}, {"--decimals-file", true}, {"--ignore-writes", true},
+    {"--drift", true},    {"--delay", true},         {"--fault-delay", true},
+    {"--seed", true},     {"--fault-rate", true},    {"--link", true},
+    {"--device", true},   {"--baud", true},          {"--data", true},
+    {"--parity", true},   {"--stop", true},          {"--log-file", true},
+    {"--events", true},   {"--state-file", true},    {"--pty", false},
+    {"--log", false}};
+
 struct Parser {
   const std::vector<std::string>& args;
   Options& options;
-  size_t index = 0;
   bool nodesGiven = false;
   bool ptyGiven = false;
   bool lineGiven = false;
 
   std::string Run();
-  std::string Take(const std::string& name, std::string& inlineValue, bool hasInline,
-                   std::string& value);
+  std::string Take(const common::Argument& argument);
   std::string Apply(const std::string& name, const std::string& value);
 };
 
-std::string Parser::Take(const std::string& name, std::string& inlineValue, bool hasInline,
-                         std::string& value) {
-  if (hasInline) {
-    value = inlineValue;
-    return {};
+std::string Parser::Take(const common::Argument& argument) {
+  using Kind = common::Argument::Kind;
+  if (argument.kind == Kind::kWord || argument.kind == Kind::kUnknown) {
+    if (argument.inlineValue) return argument.name + " takes no value";
+    return "unknown option '" + argument.text + "'";
   }
-  if (index + 1 >= args.size()) return name + " needs a value";
-  value = args[++index];
+  if (argument.kind != Kind::kOption) return common::ValueFault(argument);
+  const std::string& name = argument.name;
+  const std::string& value = argument.value;
+  if (name == "--pty") {
+    ptyGiven = true;
+  } else if (name == "--log") {
+    options.log = true;
+  } else if (name == "--log-file") {
+    if (value.empty()) return "--log-file needs a path";
+    options.log = true;
+    options.logFile = value;
+  } else if (name == "--events") {
+    options.eventsFile = value;
+  } else if (name == "--state-file") {
+    options.stateFile = value;
+  } else {
+    return Apply(name, value);
+  }
   return {};
 }
 
 std::string Parser::Apply(const std::string& name, const std::string& value) {
   LineConfig& line = options.line;
-  unsigned long long number = 0;
   std::string error;
   if (name == "--nodes") {
     line.nodes = ParseNodeList(value, error);
@@ -94,15 +116,15 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
     return {};
   }
   if (name == "--delay" || name == "--fault-delay") {
-    if (!ParseBoundedNumber(value, kMaxDelayMs, number)) {
-      return name + ": milliseconds, from 0 to 60000";
-    }
-    (name == "--delay" ? line.delayMs : line.lateDelayMs) = static_cast<int>(number);
+    const std::optional<uint64_t> ms = common::ParseUnsigned(value, kMaxDelayMs);
+    if (!ms) return name + ": milliseconds, from 0 to 60000";
+    (name == "--delay" ? line.delayMs : line.lateDelayMs) = static_cast<int>(*ms);
     return {};
   }
   if (name == "--seed") {
-    if (!ParseBoundedNumber(value, ~0ull, number)) return "--seed: an unsigned 64-bit number";
-    line.seed = number;
+    const std::optional<uint64_t> seed = common::ParseUnsigned(value, UINT64_MAX);
+    if (!seed) return "--seed: an unsigned 64-bit number";
+    line.seed = *seed;
     return {};
   }
   if (name == "--fault-rate") return ParseFaultRates(value, line.faultRates);
@@ -118,16 +140,17 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
   }
   lineGiven = true;
   if (name == "--baud") {
-    if (!ParseBoundedNumber(value, 4'000'000, number) ||
-        !SpeedConstant(static_cast<unsigned>(number))) {
+    const std::optional<uint64_t> baud = common::ParseUnsigned(value, 4'000'000);
+    if (!baud || !SpeedConstant(static_cast<unsigned>(*baud))) {
       return "--baud: '" + value + "' is no baud rate of this platform";
     }
-    options.serial.baud = static_cast<unsigned>(number);
+    options.serial.baud = static_cast<unsigned>(*baud);
     return {};
   }
   if (name == "--data") {
-    if (!ParseBoundedNumber(value, 8, number) || number < 5) return "--data: 5, 6, 7 or 8";
-    options.serial.dataBits = static_cast<int>(number);
+    const std::optional<uint64_t> bits = common::ParseUnsigned(value, 8);
+    if (!bits || *bits < 5) return "--data: 5, 6, 7 or 8";
+    options.serial.dataBits = static_cast<int>(*bits);
     return {};
   }
   if (name == "--stop") {
@@ -135,7 +158,7 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
     options.serial.stopBits = value == "1" ? 1 : 2;
     return {};
   }
-  const std::string parity = Lower(value);
+  const std::string parity = common::ToLower(value);
   if (parity == "none" || parity == "n") {
     options.serial.parity = 'N';
   } else if (parity == "even" || parity == "e") {
@@ -149,49 +172,13 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
 }
 
 std::string Parser::Run() {
-  static const char* const kWithValue[] = {
-      "--nodes",         "--silent", "--unanswered", "--decimals",    "--decimals-file",
-      "--ignore-writes", "--drift",  "--delay",      "--fault-delay", "--seed",
-      "--fault-rate",    "--link",   "--device",     "--baud",        "--data",
-      "--parity",        "--stop",   "--log-file",   "--events",      "--state-file"};
-  for (index = 0; index < args.size(); ++index) {
-    const std::string& arg = args[index];
-    const size_t equals = arg.find('=');
-    std::string name = arg.substr(0, equals);
-    std::string inlineValue = equals == std::string::npos ? "" : arg.substr(equals + 1);
-    const bool hasInline = equals != std::string::npos;
-    if (name == "--help" || name == "-h") {
+  common::ArgumentReader reader(args, kOptions, false);
+  while (const std::optional<common::Argument> argument = reader.Next()) {
+    if (argument->name == "--help" || argument->name == "-h") {
       options.help = true;
       return {};
     }
-    bool takesValue = false;
-    for (const char* known : kWithValue) takesValue = takesValue || name == known;
-    if (!takesValue) {
-      if (hasInline) return name + " takes no value";
-      if (name == "--pty") {
-        ptyGiven = true;
-      } else if (name == "--log") {
-        options.log = true;
-      } else {
-        return "unknown option '" + arg + "'";
-      }
-      continue;
-    }
-    std::string value;
-    std::string error = Take(name, inlineValue, hasInline, value);
-    if (error.empty()) {
-      if (name == "--log-file") {
-        if (value.empty()) return "--log-file needs a path";
-        options.log = true;
-        options.logFile = value;
-      } else if (name == "--events") {
-        options.eventsFile = value;
-      } else if (name == "--state-file") {
-        options.stateFile = value;
-      } else {
-        error = Apply(name, value);
-      }
-    }
+    const std::string error = Take(*argument);
     if (!error.empty()) return error;
   }
   if (!nodesGiven) options.line.nodes = {1};

@@ -1,6 +1,8 @@
 #include "sim/value_ids.h"
 
-#include <cctype>
+#include <string>
+
+#include "common/case_fold.h"
 
 namespace tcudv::sim {
 namespace {
@@ -65,10 +67,7 @@ const MnemonicInfo& Mnemonic(int index) {
 
 std::optional<MnemonicInfo> FindMnemonic(std::string_view mnemonic) {
   if (mnemonic.size() != 3) return std::nullopt;
-  char upper[4] = {};
-  for (int i = 0; i < 3; ++i) {
-    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(mnemonic[i])));
-  }
+  const std::string upper = common::ToUpper(mnemonic);
   for (const MnemonicInfo& row : kMnemonics) {
     if (std::string_view(row.mnemonic) == upper) return row;
   }

@@ -178,6 +178,7 @@ TEST(Options, ABadOptionStillLeavesTheCommandKnown) {
       {"scan", "NUL", "--bogus"},
       {"scan", "--timeout"},
       {"-x", "scan", "NUL", "--also-bad"},
+      {"--bogus", "--timeout", "scan", "NUL"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(Joined(args));

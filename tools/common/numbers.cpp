@@ -1,10 +1,10 @@
-#include "numbers.h"
+#include "common/numbers.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace tcudv::host {
+namespace tcudv::common {
 namespace {
 
 // from_chars takes no plus sign; a user may well type one.
@@ -25,6 +25,18 @@ std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t 
   return value;
 }
 
+std::optional<uint64_t> ParseUnsigned(std::string_view text, uint64_t max) {
+  if (text.empty()) return std::nullopt;
+  uint64_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit > max || number > (max - digit) / 10) return std::nullopt;
+    number = number * 10 + digit;
+  }
+  return number;
+}
+
 std::optional<float> ParseFiniteFloat(std::string_view text) {
   text = WithoutPlus(text);
   float value = 0;
@@ -35,4 +47,4 @@ std::optional<float> ParseFiniteFloat(std::string_view text) {
   return value;
 }
 
-}  // namespace tcudv::host
+}  // namespace tcudv::common

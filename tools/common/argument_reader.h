@@ -1,0 +1,62 @@
+// One way for both tools to walk a command line: options from a table, as
+// "--name value" or "--name=value", and the words between them.
+#ifndef TCUDV_COMMON_ARGUMENT_READER_H
+#define TCUDV_COMMON_ARGUMENT_READER_H
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tcudv::common {
+
+struct OptionSpec {
+  const char* name;  // as typed, with its dashes: "--nodes"
+  bool takesValue;
+  unsigned scope = 0;  // the tool's own grouping, such as which commands take it
+};
+
+struct Argument {
+  enum class Kind {
+    kWord,          // no option: no leading '-', a lone "-", or anything after "--"
+    kOption,        // a known option, with its value when it takes one
+    kUnknown,       // begins with '-' but names no option of the table
+    kNeedsValue,    // a known option that takes a value, last on the line
+    kTakesNoValue,  // a known option without a value, given one after '='
+  };
+  Kind kind = Kind::kWord;
+  std::string text;          // as typed
+  std::string name;          // text up to its first '='
+  std::string value;         // the option's value: after '=' or the next argument
+  bool inlineValue = false;  // the text held an '='
+  const OptionSpec* spec = nullptr;
+};
+
+// The usage fault of an argument of kind kNeedsValue or kTakesNoValue, as both tools word it.
+std::string ValueFault(const Argument& argument);
+
+class ArgumentReader {
+ public:
+  // endMarker: "--" ends the options, and is itself no argument.
+  ArgumentReader(const std::vector<std::string>& args, std::span<const OptionSpec> options,
+                 bool endMarker);
+
+  // The next argument; nullopt after the last.
+  std::optional<Argument> Next();
+
+  // From now on an option takes no next argument as its value, so that, after a
+  // fault, the rest is only looked through for help and the words.
+  void StopTakingValues() { takeValues_ = false; }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::span<const OptionSpec> options_;
+  bool endMarker_;
+  size_t index_ = 0;
+  bool optionsEnded_ = false;
+  bool takeValues_ = true;
+};
+
+}  // namespace tcudv::common
+
+#endif
