@@ -24,6 +24,9 @@ show_skips() {
 step "layers: every include of src/ points down"
 bash scripts/check_layers.sh
 
+step "docs: every link of the README and docs/ leads somewhere"
+bash scripts/check_docs.sh
+
 step setup
 bash scripts/setup.sh
 
