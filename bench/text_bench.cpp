@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "allocation_counter.h"
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "ldi.h"
-#include "base/parameter_table.h"
 #include "protocol/value_text.h"
 
 namespace tcudv::bench {
@@ -17,7 +17,7 @@ Workspace DefaultWorkspace() {
   Workspace workspace{};
   for (auto& row : workspace.resolution) {
     for (uint32_t param = 0; param < kParameterCount; ++param) {
-      row[param] = static_cast<uint8_t>(kDefaultResolution[param]);
+      row[param] = kParameters[param].defaultResolution;
     }
   }
   return workspace;

@@ -1,10 +1,18 @@
-# Warnings and code rules of our own code.
+# Warnings of all our own code. TCUDVNT_WARNINGS is the same list for the
+# folders that still pass it by hand.
 set(TCUDVNT_WARNINGS -Wall -Wextra -Werror)
+add_library(tcudvnt_warnings INTERFACE)
+target_compile_options(tcudvnt_warnings INTERFACE ${TCUDVNT_WARNINGS})
 
-# A piece of the driver: no exceptions, no RTTI, hidden symbols.
+# The driver's code rules: no exceptions, no RTTI, symbols hidden unless marked.
+add_library(tcudvnt_driver_code INTERFACE)
+target_compile_options(tcudvnt_driver_code INTERFACE
+  -fno-exceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden)
+target_link_libraries(tcudvnt_driver_code INTERFACE tcudvnt_warnings)
+
+# A piece of the driver: a static library whose headers are named from src/.
 function(tcudvnt_driver_library name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${TCUDVNT_WARNINGS} -fno-exceptions -fno-rtti)
-  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE tcudvnt_driver_code)
 endfunction()

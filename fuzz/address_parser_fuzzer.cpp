@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "fuzz_input.h"
 #include "fuzz_log.h"
 #include "ldi.h"
-#include "base/parameter_table.h"
 
 namespace tcudv::fuzz {
 namespace {
@@ -18,7 +18,7 @@ Workspace workspace;
 void FillResolutions(uint8_t choice) {
   for (unsigned node = 0; node < kNodeRows; ++node) {
     for (unsigned param = 0; param < kParameterCount; ++param) {
-      const uint8_t byDefault = static_cast<uint8_t>(kDefaultResolution[param]);
+      const uint8_t byDefault = kParameters[param].defaultResolution;
       const uint8_t mixed = static_cast<uint8_t>((node + param) % 4);
       workspace.resolution[node][param] = choice == 0 ? byDefault : choice == 1 ? 0 : mixed;
     }
@@ -29,7 +29,7 @@ void FillResolutions(uint8_t choice) {
 uint32_t ExpectedType(uint32_t node, uint32_t param) {
   if (param == kParamOst || param == kParamCtr || param == kParamSem) return LDI_TYPE_WORD;
   if (param == kParamA1r || param == kParamA2r) return LDI_TYPE_BIT;
-  if (kFlags[param] & PF_RESOLUTION) return LDI_TYPE_FLOAT;
+  if (kParameters[param].flags.Has(PF_RESOLUTION)) return LDI_TYPE_FLOAT;
   return workspace.resolution[node][param] == 0 ? LDI_TYPE_WORD : LDI_TYPE_FLOAT;
 }
 
@@ -45,7 +45,8 @@ void CheckAccepted(const LdiGateAddress& gate, const char* text) {
   if (gate.param >= kParameterCount) Fail("accepted parameter index out of range");
   if (length != (gate.param == kParamOst ? 6u : 5u)) Fail("accepted address of the wrong length");
   for (size_t i = 0; i < 3; ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[2 + i])) != kMnemonic[gate.param][i]) {
+    if (std::toupper(static_cast<unsigned char>(text[2 + i])) !=
+        kParameters[gate.param].mnemonic[i]) {
       Fail("accepted mnemonic is not the parameter's");
     }
   }

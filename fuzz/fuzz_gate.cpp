@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/parameter_table.h"
 #include "driver_start.h"
 #include "fuzz_log.h"
-#include "base/parameter_table.h"
 
 namespace tcudv::fuzz {
 namespace {
@@ -20,9 +20,10 @@ void ParsedGate(FuzzInput& in, Workspace& workspace, bool bitWrites, FuzzGate& g
   const uint8_t bitByte = in.Byte();
   char address[8];
   if (param == kParamOst) {
-    std::snprintf(address, sizeof address, "%02u%s%u", node, kMnemonic[param], bitByte % 4u);
+    std::snprintf(address, sizeof address, "%02u%s%u", node, kParameters[param].mnemonic,
+                  bitByte % 4u);
   } else {
-    std::snprintf(address, sizeof address, "%02u%s", node, kMnemonic[param]);
+    std::snprintf(address, sizeof address, "%02u%s", node, kParameters[param].mnemonic);
   }
   for (int32_t kind : kKinds) {
     LdiGateAddress parsed{};
@@ -75,7 +76,8 @@ bool SameRecord(const LdiGateIo& a, const LdiGateIo& b) {
 
 std::string ReadFrame(uint32_t node, uint32_t param) {
   char frame[40];
-  std::snprintf(frame, sizeof frame, "N%02uT%s*", static_cast<unsigned>(node), kValueId[param]);
+  std::snprintf(frame, sizeof frame, "N%02uT%s*", static_cast<unsigned>(node),
+                kParameters[param].valueId);
   return frame;
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "fuzz_log.h"
 #include "ldi.h"
-#include "base/parameter_table.h"
 #include "scratch_directory.h"
 
 namespace tcudv::fuzz {
@@ -28,7 +28,7 @@ void CheckWorkspace(const Workspace& workspace, std::string_view file) {
     for (unsigned param = 0; param < kParameterCount; ++param) {
       const uint8_t entry = workspace.resolution[node][param];
       if (entry > 3) Fail("a resolution above 3");
-      if (!anyEquals && entry != kDefaultResolution[param])
+      if (!anyEquals && entry != kParameters[param].defaultResolution)
         Fail("a resolution changed without a line");
     }
   }

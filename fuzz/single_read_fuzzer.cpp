@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "driver_start.h"
 #include "fake/fake_comm.h"
@@ -13,7 +14,6 @@
 #include "fuzz_log.h"
 #include "ldi.h"
 #include "line_script.h"
-#include "base/parameter_table.h"
 #include "scratch_directory.h"
 
 namespace tcudv::fuzz {
@@ -35,7 +35,7 @@ void CheckFrames(const FuzzGate& gate, int32_t result) {
   const std::vector<std::string> writes = OfferedFrames();
   if (writes.size() > kMostFrames) Fail("more than six frames for one read");
   if (!gate.parsed && gate.io.param >= kParameterCount) return;
-  if (!(kFlags[gate.io.param] & PF_READ) && !writes.empty())
+  if (!kParameters[gate.io.param].flags.Has(PF_READ) && !writes.empty())
     Fail("a frame for an unreadable parameter");
   const std::string own = ReadFrame(gate.io.node, gate.io.param);
   const std::string test = ReadFrame(gate.io.node, kParamTmp);

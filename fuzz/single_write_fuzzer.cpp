@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "driver_start.h"
 #include "fake/fake_comm.h"
@@ -15,7 +16,6 @@
 #include "fuzz_log.h"
 #include "ldi.h"
 #include "line_script.h"
-#include "base/parameter_table.h"
 #include "scratch_directory.h"
 
 namespace tcudv::fuzz {
@@ -82,11 +82,11 @@ void CheckFrames(const FuzzGate& gate, const Workspace& workspace, int32_t resul
   if (!gate.parsed) return;
 
   // A parsed gate's frame: node, command by the flags, value id, value text, "*".
-  const uint8_t flags = kFlags[gate.io.param];
-  const char command = (flags & PF_RESET) ? 'R' : (flags & PF_CONTROL) ? 'C' : 'V';
+  const ParamFlags flags = kParameters[gate.io.param].flags;
+  const char command = flags.Has(PF_RESET) ? 'R' : flags.Has(PF_CONTROL) ? 'C' : 'V';
   char head[16];
   std::snprintf(head, sizeof head, "N%02u%c%s", static_cast<unsigned>(gate.io.node), command,
-                kValueId[gate.io.param]);
+                kParameters[gate.io.param].valueId);
   const std::string& frame = writes.back();
   if (frame.compare(0, std::strlen(head), head) != 0 || frame.back() != '*') {
     Fail("a write frame not for the gate");

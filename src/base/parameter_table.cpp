@@ -11,18 +11,35 @@ const char kIdBB[] = "BB";
 
 }  // namespace
 
-const char* const kMnemonic[kParameterCount] = {
-    "TMP", "INP", "SET", "PWR", "PBD", "INT", "DER", "AL1", "AL2", "DEV", "OFP", "RMP", "CRG", "CDB",
-    "RAT", "BIA", "CTR", "SEM", "OST", "PB2", "IT2", "DT2", "IN2", "RSP", "SP2", "HCR", "A1R", "A2R"};
-
-const char* const kValueId[kParameterCount] = {
-    kIdA, kIdA, "B", "C", "D", "E", "F", kIdG, kIdH, "I",  "J",   "K",  "L",  "M",
-    "O",  "Q",  "S", "U", "W", "X", "Y", "Z",  "AA", kIdBB, kIdBB, "HC", kIdG, kIdH};
-
-const uint8_t kFlags[kParameterCount] = {3, 3, 7, 6, 6, 6, 6, 7, 7, 3,  6, 6, 6, 7,
-                                         6, 6, 16, 16, 2, 6, 6, 6, 2, 2, 2, 2, 8, 8};
-
-const uint32_t kDefaultResolution[kParameterCount] = {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 0,
-                                                      3, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0};
+const Parameter kParameters[kParameterCount] = {
+    {"TMP", kIdA, PF_RESOLUTION | PF_READ, 0},             // 0
+    {"INP", kIdA, PF_RESOLUTION | PF_READ, 0},             // 1
+    {"SET", "B", PF_RESOLUTION | PF_READ | PF_VALUE, 0},   // 2
+    {"PWR", "C", PF_READ | PF_VALUE, 1},                   // 3
+    {"PBD", "D", PF_READ | PF_VALUE, 1},                   // 4
+    {"INT", "E", PF_READ | PF_VALUE, 0},                   // 5
+    {"DER", "F", PF_READ | PF_VALUE, 0},                   // 6
+    {"AL1", kIdG, PF_RESOLUTION | PF_READ | PF_VALUE, 0},  // 7
+    {"AL2", kIdH, PF_RESOLUTION | PF_READ | PF_VALUE, 0},  // 8
+    {"DEV", "I", PF_RESOLUTION | PF_READ, 0},              // 9
+    {"OFP", "J", PF_READ | PF_VALUE, 1},                   // 10
+    {"RMP", "K", PF_READ | PF_VALUE, 1},                   // 11
+    {"CRG", "L", PF_READ | PF_VALUE, 1},                   // 12
+    {"CDB", "M", PF_RESOLUTION | PF_READ | PF_VALUE, 0},   // 13
+    {"RAT", "O", PF_READ | PF_VALUE, 3},                   // 14
+    {"BIA", "Q", PF_READ | PF_VALUE, 0},                   // 15
+    {"CTR", "S", PF_CONTROL, 0},                           // 16
+    {"SEM", "U", PF_CONTROL, 0},                           // 17
+    {"OST", "W", PF_READ, 0},                              // 18
+    {"PB2", "X", PF_READ | PF_VALUE, 1},                   // 19
+    {"IT2", "Y", PF_READ | PF_VALUE, 0},                   // 20
+    {"DT2", "Z", PF_READ | PF_VALUE, 0},                   // 21
+    {"IN2", "AA", PF_READ, 1},                             // 22
+    {"RSP", kIdBB, PF_READ, 0},                            // 23
+    {"SP2", kIdBB, PF_READ, 1},                            // 24
+    {"HCR", "HC", PF_READ, 1},                             // 25
+    {"A1R", kIdG, PF_RESET, 0},                            // 26
+    {"A2R", kIdH, PF_RESET, 0},                            // 27
+};
 
 }  // namespace tcudv

@@ -12,17 +12,19 @@ namespace tcudv {
 
 inline constexpr uint16_t kDefaultFrameGap = 100;
 inline constexpr uint16_t kColdStartPortSettings = 0x0303;
+// 9600 baud, 7 data bits, even parity, one stop bit.
+inline constexpr LdiLineParams kDefaultLineParams{9600, 7, 0, 2};
 
 struct Workspace {
-  int32_t replyTimeout;                               // units of 10 ms
-  uint32_t portHandle;                                // 0: no port open
-  char portName[kPortNameSize];                       // NUL-terminated
+  int32_t replyTimeout;          // units of 10 ms
+  uint32_t portHandle;           // 0: no port open
+  char portName[kPortNameSize];  // NUL-terminated
   LdiLineParams lineParams;
   uint16_t portSettings;
   char replyBuffer[kReplyBufferSize];
   char requestBuffer[kRequestBufferSize];
-  uint8_t resolution[kNodeRows][kParameterCount];     // decimal places, 0 to 3
-  uint16_t frameGap;                                  // ms before every frame
+  uint8_t resolution[kNodeRows][kParameterCount];  // decimal places, 0 to 3
+  uint16_t frameGap;                               // ms before every frame
 };
 
 static_assert(sizeof(Workspace) == LDI_WORKSPACE_SIZE);
@@ -36,7 +38,9 @@ static_assert(offsetof(Workspace, requestBuffer) == 62);
 static_assert(offsetof(Workspace, resolution) == 94);
 static_assert(offsetof(Workspace, frameGap) == 2894);
 
-inline Workspace* WorkspaceOf(const LdiCall* call) { return static_cast<Workspace*>(call->workspace); }
+inline Workspace* WorkspaceOf(const LdiCall* call) {
+  return static_cast<Workspace*>(call->workspace);
+}
 
 }  // namespace tcudv
 

@@ -15,14 +15,14 @@ bool ParameterLine(Workspace& workspace, const char* line) {
   for (uint32_t param = 0; param < kParameterCount; ++param) {
     // The template's first three characters become the mnemonic.
     char format[] = "xxx %u = %u";
-    std::memcpy(format, kMnemonic[param], 3);
+    std::memcpy(format, kParameters[param].mnemonic, 3);
     unsigned node = 0;
     unsigned resolution = 0;
     if (std::sscanf(line, format, &node, &resolution) == 2 && node < kNodeRows &&
         resolution < kResolutionLimit) {
       workspace.resolution[node][param] = static_cast<uint8_t>(resolution);
       HostLog(kLogInfo, "LDIYY> ReadInitFile() plc %u uses %d as resolution for %s", node,
-              static_cast<int>(resolution), kMnemonic[param]);
+              static_cast<int>(resolution), kParameters[param].mnemonic);
       return true;
     }
   }
@@ -37,7 +37,7 @@ bool ResolutionLine(Workspace& workspace, const char* line) {
     return false;
   }
   for (uint32_t param = 0; param < kParameterCount; ++param) {
-    if (kFlags[param] & PF_RESOLUTION) {
+    if (kParameters[param].flags.Has(PF_RESOLUTION)) {
       workspace.resolution[node][param] = static_cast<uint8_t>(resolution);
     }
   }

@@ -1,12 +1,12 @@
 #include <cstdio>
 
 #include "base/host_log.h"
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "config/init_file.h"
 #include "config/init_line.h"
 #include "config/read_only_file.h"
 #include "config/text_mode_reader.h"
-#include "base/parameter_table.h"
 
 namespace tcudv {
 namespace {
@@ -18,7 +18,7 @@ constexpr size_t kLineBufferSize = 256;  // pieces of at most 255 characters
 void FillDefaultResolutions(Workspace& workspace) {
   for (auto& row : workspace.resolution) {
     for (uint32_t param = 0; param < kParameterCount; ++param) {
-      row[param] = static_cast<uint8_t>(kDefaultResolution[param]);
+      row[param] = kParameters[param].defaultResolution;
     }
   }
 }

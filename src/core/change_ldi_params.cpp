@@ -4,7 +4,6 @@
 #include "core/open_com.h"
 #include "core/port_description.h"
 #include "core/reply_timeout.h"
-#include "serial/sio.h"
 
 namespace tcudv {
 namespace {
@@ -33,13 +32,10 @@ int32_t ChangeLdiParams(LdiCall* call) {
   StorePortName(workspace->portName, name);
   if (params->lineParams.baudRate != 0) workspace->lineParams = params->lineParams;
 
-  const CommHandle handle = OpenCom(*workspace);
-  if (handle == 0) {
+  if (!OpenPort(*workspace)) {
     HostLog(kLogInfo, "LDIYY> ChangeLdiParams() open new COM port failed");
     return LDI_FAILED;
   }
-  workspace->portHandle = handle;
-  SioSetReadTimeout(handle, UsableReplyTimeout(workspace->replyTimeout));
   return LDI_OK;
 }
 

@@ -6,7 +6,6 @@
 #include "core/open_com.h"
 #include "core/port_description.h"
 #include "core/reply_timeout.h"
-#include "serial/sio.h"
 
 namespace tcudv {
 namespace {
@@ -37,13 +36,10 @@ int32_t ColdStart(LdiCall* call) {
     StorePortName(workspace->portName, startup->portName);
     workspace->lineParams = startup->lineParams;
     workspace->portSettings = kColdStartPortSettings;
-    const CommHandle handle = OpenCom(*workspace);
-    if (handle == 0) {
+    if (!OpenPort(*workspace)) {
       HostLog(kLogAlarm, "LDIYY> ColdStart() error opening COM port");
       return LDI_FAILED;
     }
-    workspace->portHandle = handle;
-    SioSetReadTimeout(handle, workspace->replyTimeout);
   }
   HostLog(kLogInfo, "LDIYY> ColdStart() installation OK!");
   return LDI_OK;

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "base/host_log.h"
+#include "core/reply_timeout.h"
+#include "platform/comm.h"
 #include "serial/sio.h"
 
 namespace tcudv {
+namespace {
 
 CommHandle OpenCom(const Workspace& workspace) {
   CommHandle handle = 0;
@@ -18,6 +21,17 @@ CommHandle OpenCom(const Workspace& workspace) {
   }
   HostLog(kLogInfo, "LDIYY> OpenCom() open COM port failed");
   return 0;
+}
+
+}  // namespace
+
+bool OpenPort(Workspace& workspace) {
+  const CommHandle handle = OpenCom(workspace);
+  if (handle == 0) return false;
+  workspace.portHandle = handle;
+  // Only a workspace that never saw ColdStart holds an unusable one.
+  SioSetReadTimeout(handle, UsableReplyTimeout(workspace.replyTimeout));
+  return true;
 }
 
 }  // namespace tcudv

@@ -3,13 +3,13 @@
 #define TCUDVNT_OPEN_COM_H
 
 #include "base/workspace.h"
-#include "platform/comm.h"
 
 namespace tcudv {
 
-// Opens the port the workspace's port description names. The new handle, or 0
-// when the open failed; the caller stores it and sets the reply time-out.
-CommHandle OpenCom(const Workspace& workspace);
+// Opens the port the workspace's port description names, stores its handle
+// and sets the reply time-out on it. False when the open failed: the stored
+// handle is then as it was, and the caller logs its own line.
+bool OpenPort(Workspace& workspace);
 
 }  // namespace tcudv
 

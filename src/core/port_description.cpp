@@ -3,15 +3,9 @@
 #include <cstring>
 
 namespace tcudv {
-namespace {
-
-constexpr LdiLineParams kDefinedLineParams{9600, 7, 0, 2};
-
-}  // namespace
-
 void SetDefinedPortDescription(Workspace& workspace) {
   std::memset(workspace.portName, 0, sizeof workspace.portName);
-  workspace.lineParams = kDefinedLineParams;
+  workspace.lineParams = kDefaultLineParams;
   workspace.portSettings = kColdStartPortSettings;
 }
 

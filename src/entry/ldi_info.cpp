@@ -1,6 +1,7 @@
 #include "entry/ldi_info.h"
 
 #include "base/host_log.h"
+#include "base/workspace.h"
 
 namespace tcudv {
 namespace {
@@ -49,7 +50,7 @@ int32_t GetLdiInfo(LdiCall* call) {
   info->banner = kBanner.bytes;
   info->workspaceSize = LDI_WORKSPACE_SIZE;
   info->defaultReplyTimeout = 4;
-  info->defaultLineParams = LdiLineParams{9600, 7, 0, 2};
+  info->defaultLineParams = kDefaultLineParams;
   info->unused28 = 0;
   HostLog(kLogInfo, "LDIYY> GetLdiInfo() exited");
   return LDI_OK;

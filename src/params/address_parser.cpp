@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/gate.h"
 #include "base/host_log.h"
 #include "base/parameter_table.h"
 
@@ -14,8 +15,6 @@ constexpr size_t kMaxAddressLength = 6;
 constexpr size_t kMnemonicOffset = 2;
 constexpr size_t kMnemonicLength = 3;
 constexpr size_t kBitDigitOffset = 5;
-constexpr uint32_t kFirstNode = 1;
-constexpr uint32_t kLastNode = kNodeRows - 1;
 constexpr uint32_t kNoParameter = kParameterCount;
 
 // Stops counting past the limit, so an unterminated host text is not run through.
@@ -47,7 +46,8 @@ void UpperCase(char* text) {
 // The copy is zero-filled past its end, so the three positions can always be read.
 uint32_t FindParameter(const char* copy) {
   for (uint32_t param = 0; param < kParameterCount; ++param) {
-    if (std::memcmp(copy + kMnemonicOffset, kMnemonic[param], kMnemonicLength) == 0) return param;
+    if (std::memcmp(copy + kMnemonicOffset, kParameters[param].mnemonic, kMnemonicLength) == 0)
+      return param;
   }
   return kNoParameter;
 }
@@ -82,7 +82,7 @@ int32_t Parse(LdiGateAddress* gate, const Workspace* workspace) {
 
   // "%u" turns a minus sign into a huge value: only real node numbers pass.
   unsigned node = 0;
-  if (std::sscanf(copy, "%02u", &node) != 1 || node < kFirstNode || node > kLastNode) {
+  if (std::sscanf(copy, "%02u", &node) != 1 || !IsNode(node)) {
     HostLog(kLogInfo, "LDIYY> Parse() Illegal PLC addr in '%s'", copy);
     return LDI_REFUSED;
   }
@@ -90,9 +90,9 @@ int32_t Parse(LdiGateAddress* gate, const Workspace* workspace) {
 
   const uint32_t param = FindParameter(copy);
   if (param != kNoParameter) {
-    gate->bit = -1;
+    gate->bit = kWholeWord;
     SetType(gate, LDI_TYPE_FLOAT, 32);
-    if ((kFlags[param] & PF_RESOLUTION) == 0 && workspace->resolution[node][param] == 0) {
+    if (!kParameters[param].flags.Has(PF_RESOLUTION) && workspace->resolution[node][param] == 0) {
       SetType(gate, LDI_TYPE_WORD, 16);
     }
   }
@@ -101,7 +101,7 @@ int32_t Parse(LdiGateAddress* gate, const Workspace* workspace) {
     SetType(gate, LDI_TYPE_WORD, 16);
     gate->param = param;
     const int bit = copy[kBitDigitOffset] - '0';
-    if (bit < 0 || bit > 3) {
+    if (bit < 0 || bit > kLastDigit) {
       HostLog(kLogInfo, "LDIYY> Parse() Illegal BitNumber in '%s'", copy);
       return LDI_REFUSED;
     }
@@ -135,7 +135,7 @@ int32_t SingleAddressParser(LdiCall* call) {
 
   const char* address = gate->address;
   const int32_t kind = gate->kind;
-  const bool isBitOfWord = gate->bit != -1;
+  const bool isBitOfWord = gate->bit != kWholeWord;
   if (kind == LDI_KIND_STRING) {
     HostLog(kLogInfo, "LDIYY> SingleParse() no STRING gates allowed gate '%s'", address);
     return LDI_REFUSED;
@@ -144,7 +144,7 @@ int32_t SingleAddressParser(LdiCall* call) {
     HostLog(kLogInfo, "LDIYY> SingleParse() gate '%s' should be DIGITAL", address);
     return LDI_REFUSED;
   }
-  if (isBitOfWord && (kFlags[gate->param] & PF_READ) == 0) {
+  if (isBitOfWord && !kParameters[gate->param].flags.Has(PF_READ)) {
     HostLog(kLogInfo, "LDIYY> SingleParse() gate '%s' cannot be handled this way.", address);
     return LDI_REFUSED;
   }

@@ -1,15 +1,14 @@
 #include "protocol/bit_write.h"
 
+#include "base/gate.h"
 #include "base/host_log.h"
 #include "protocol/single_read.h"
 #include "protocol/value_cell.h"
-#include "protocol/value_text.h"
 
 namespace tcudv {
 namespace {
 
 constexpr uint16_t kLargestDigit = 9;
-constexpr int32_t kWholeWord = -1;
 
 }  // namespace
 
@@ -31,10 +30,8 @@ int32_t BitWriteValue(LdiCall* call, LdiGateIo& io, float* value) {
     return read;
   }
 
-  // The same digit the read side takes from a word: word mod 10^(b+1) div 10^b.
-  const uint32_t place = Pow10(static_cast<uint32_t>(bit));
-  const uint32_t old = word % Pow10(static_cast<uint32_t>(bit) + 1) / place;
-  *value = static_cast<float>(word - old * place + digit * place);
+  // The same digit the read side takes from a word.
+  *value = static_cast<float>(WithDigit(word, static_cast<uint32_t>(bit), digit));
   return LDI_OK;
 }
 

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/gate.h"
 #include "base/host_log.h"
-#include "base/workspace.h"
 #include "base/parameter_table.h"
+#include "base/workspace.h"
 #include "protocol/bit_write.h"
 #include "protocol/frame_start.h"
 #include "protocol/value_cell.h"
@@ -36,14 +37,14 @@ int32_t BuildWriteReq(LdiGateIo& io, char* request, size_t requestSize, uint32_t
   WriteFrameStart(request, requestSize, io.node);
   char* const command = request + kCommandOffset;
   const size_t commandSize = requestSize - kCommandOffset;
-  const uint8_t flags = kFlags[io.param];
-  const char* const valueId = kValueId[io.param];
+  const ParamFlags flags = kParameters[io.param].flags;
+  const char* const valueId = kParameters[io.param].valueId;
 
   float value = 0;
   bool hasValue = true;
   if (io.type == LDI_TYPE_FLOAT) {
     value = CellFloat(io.value);
-  } else if (io.type == LDI_TYPE_WORD && io.bit == -1) {
+  } else if (io.type == LDI_TYPE_WORD && io.bit == kWholeWord) {
     value = static_cast<int16_t>(CellWord(io.value));
   } else if (io.type == LDI_TYPE_WORD) {
     const int32_t result = BitWriteValue(call, io, &value);
@@ -52,13 +53,13 @@ int32_t BuildWriteReq(LdiGateIo& io, char* request, size_t requestSize, uint32_t
     hasValue = false;
   }
 
-  if ((flags & PF_RESET) != 0) {
+  if (flags.Has(PF_RESET)) {
     std::snprintf(command, commandSize, "R%s*", valueId);
     return LDI_OK;
   }
   if (!hasValue) return LDI_REFUSED;
 
-  const bool control = (flags & PF_CONTROL) != 0;
+  const bool control = flags.Has(PF_CONTROL);
   uint32_t width = kValueWidth;
   if (control) {
     const uint16_t word = CellWord(io.value);

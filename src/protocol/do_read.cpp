@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "base/host_log.h"
-#include "base/workspace.h"
 #include "base/parameter_table.h"
+#include "base/workspace.h"
+#include "protocol/attempts.h"
 #include "protocol/gate_record.h"
 #include "protocol/read_frame.h"
 #include "protocol/reply_conversion.h"
@@ -14,8 +15,6 @@
 
 namespace tcudv {
 namespace {
-
-constexpr int kAttempts = 3;
 
 // Reads parameter 0 of the gate's node to tell a dead node from a parameter it
 // does not answer. The gate's value cell and param come out as they went in.
@@ -41,7 +40,7 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
 
   // Send empties the input right before every frame; a read that sends none
   // still leaves the input empty, as every read does.
-  if ((kFlags[io->param] & PF_READ) == 0) {
+  if (!kParameters[io->param].flags.Has(PF_READ)) {
     SioPurgeInput(ws.portHandle);
     HostLog(kLogInfo, "LDIYY> Gate %u cannot be read.", static_cast<unsigned>(io->param));
     return LDI_REFUSED;

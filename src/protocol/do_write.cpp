@@ -3,19 +3,14 @@
 #include <cstring>
 
 #include "base/host_log.h"
-#include "base/workspace.h"
 #include "base/parameter_table.h"
+#include "base/workspace.h"
+#include "protocol/attempts.h"
 #include "protocol/build_write_req.h"
 #include "protocol/gate_record.h"
 #include "serial/line.h"
 
 namespace tcudv {
-namespace {
-
-constexpr int kAttempts = 3;
-
-}  // namespace
-
 int32_t DoWrite(LdiCall* call, uint32_t operation) {
   LdiGateIo* const io = GateIoOf(call);
   if (io == nullptr) return LDI_REFUSED;

@@ -10,7 +10,8 @@ namespace tcudv {
 
 uint8_t BuildReadFrame(const LdiGateIo& io, char* buffer, size_t size) {
   WriteFrameStart(buffer, size, io.node);
-  std::snprintf(buffer + kCommandOffset, size - kCommandOffset, "T%s*", kValueId[io.param]);
+  std::snprintf(buffer + kCommandOffset, size - kCommandOffset, "T%s*",
+                kParameters[io.param].valueId);
   return static_cast<uint8_t>(std::strlen(buffer));
 }
 

@@ -1,9 +1,9 @@
 #include "protocol/reply_conversion.h"
 
+#include "base/gate.h"
 #include "base/host_log.h"
 #include "protocol/reply_number.h"
 #include "protocol/value_cell.h"
-#include "protocol/value_text.h"
 
 namespace tcudv {
 
@@ -24,10 +24,7 @@ uint8_t ConvertReply(LdiGateIo& io, const char* reply, uint32_t operation) {
   if (io.type == LDI_TYPE_WORD) {
     uint32_t word = 0;
     if (!ReplyWord(number, &word)) return LDI_REFUSED;
-    if (io.bit >= 0) {
-      const auto position = static_cast<uint32_t>(io.bit);
-      word = word % Pow10(position + 1) / Pow10(position);
-    }
+    if (io.bit >= 0) word = DigitOf(word, static_cast<uint32_t>(io.bit));
     StoreCellWord(io.value, static_cast<uint16_t>(word));
     return LDI_OK;
   }

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "config/temp_current_directory.h"
 #include "config/text_mode_reader.h"
-#include "base/parameter_table.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -26,7 +26,7 @@ using Log = std::vector<std::pair<int, std::string>>;
 
 uint32_t Param(const char* mnemonic) {
   for (uint32_t param = 0; param < kParameterCount; ++param) {
-    if (std::strcmp(kMnemonic[param], mnemonic) == 0) return param;
+    if (std::strcmp(kParameters[param].mnemonic, mnemonic) == 0) return param;
   }
   ADD_FAILURE() << "no parameter " << mnemonic;
   return 0;
@@ -68,12 +68,12 @@ class InitFile : public ::testing::Test {
   void ExpectTable(const std::vector<Entry>& changed) {
     for (unsigned node = 0; node < kNodeRows; ++node) {
       for (uint32_t param = 0; param < kParameterCount; ++param) {
-        unsigned expected = kDefaultResolution[param];
+        unsigned expected = kParameters[param].defaultResolution;
         for (const Entry& entry : changed) {
           if (entry.node == node && Param(entry.mnemonic) == param) expected = entry.resolution;
         }
         ASSERT_EQ(workspace.resolution[node][param], expected)
-            << "node " << node << " " << kMnemonic[param];
+            << "node " << node << " " << kParameters[param].mnemonic;
       }
     }
   }

@@ -17,7 +17,8 @@ constexpr int kAttempts = 3;
 
 std::string ReadFrameOf(uint32_t node, uint32_t param) {
   char frame[32];
-  std::snprintf(frame, sizeof frame, "N%02uT%s*", static_cast<unsigned>(node), kValueId[param]);
+  std::snprintf(frame, sizeof frame, "N%02uT%s*", static_cast<unsigned>(node),
+                kParameters[param].valueId);
   return frame;
 }
 
@@ -161,7 +162,7 @@ int32_t LineModel::Convert(ModelGate& gate, const std::string& line) {
 
 int32_t LineModel::Read(ModelGate& gate) {
   input.clear();  // the input is emptied before anything else
-  if ((kFlags[gate.param] & PF_READ) == 0) {
+  if (!kParameters[gate.param].flags.Has(PF_READ)) {
     ++seen["refused: not readable"];
     return 1;
   }
@@ -203,7 +204,7 @@ int32_t LineModel::ReadAttempts(ModelGate& gate) {
 }
 
 int32_t LineModel::Write(ModelGate& gate, unsigned resolution) {
-  const uint8_t flags = kFlags[gate.param];
+  const ParamFlags flags = kParameters[gate.param].flags;
   if (!IsWritable(gate.param)) {
     ++seen["refused: not writable"];
     return 1;
@@ -233,18 +234,18 @@ int32_t LineModel::Write(ModelGate& gate, unsigned resolution) {
   char head[16];
   std::snprintf(head, sizeof head, "N%02u", static_cast<unsigned>(gate.node));
   std::string frame = head;
-  if (flags & PF_RESET) {
-    frame += std::string("R") + kValueId[gate.param] + "*";
+  if (flags.Has(PF_RESET)) {
+    frame += std::string("R") + kParameters[gate.param].valueId + "*";
   } else {
     if (!hasValue) return 1;
-    const bool control = (flags & PF_CONTROL) != 0;
+    const bool control = flags.Has(PF_CONTROL);
     if (control && CellWord(gate.cell) != 1 && CellWord(gate.cell) != 2) return 1;
     std::string text;
     if (!ValueText(value, control ? 1 : 4, resolution, text)) {
       ++seen["refused: does not fit"];
       return 1;
     }
-    frame += std::string(control ? "C" : "V") + kValueId[gate.param] + text + "*";
+    frame += std::string(control ? "C" : "V") + kParameters[gate.param].valueId + text + "*";
   }
   input.clear();
   return Exchange(frame) ? 0 : -1;

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "fixed_log.h"
 #include "ldi.h"
 #include "line_model.h"
-#include "base/parameter_table.h"
 #include "sim_events.h"
 #include "sim_process.h"
 
@@ -151,7 +151,7 @@ bool Lane::Start(LaneReport& report) {
     for (uint32_t param = 0; param < kParameterCount; ++param) {
       char address[8];
       std::snprintf(address, sizeof address, param == kParamOst ? "%02u%s0" : "%02u%s", node,
-                    kMnemonic[param]);
+                    kParameters[param].mnemonic);
       for (int32_t kind : {LDI_KIND_FLOAT, LDI_KIND_ANALOG16, LDI_KIND_DIGITAL}) {
         LdiGateAddress parsed{};
         parsed.address = address;
@@ -198,7 +198,7 @@ void Lane::PickValue(ModelGate& gate) {
     const float value = static_cast<float>(steps / std::pow(10.0, resolution));
     std::memcpy(gate.cell, &value, sizeof value);
   } else if (gate.type == LDI_TYPE_WORD) {
-    const bool control = (kFlags[gate.param] & PF_CONTROL) != 0;
+    const bool control = kParameters[gate.param].flags.Has(PF_CONTROL);
     const uint16_t controls[] = {1, 2, 1, 2, 0, 3};
     const int32_t any = static_cast<int32_t>(random() % 21001) - 10500;
     uint16_t word = control ? controls[random() % 6] : static_cast<uint16_t>(any);
@@ -210,8 +210,8 @@ void Lane::PickValue(ModelGate& gate) {
 
 std::string Describe(const char* kind, const ModelGate& gate) {
   std::ostringstream text;
-  text << kind << " of node " << gate.node << " parameter " << kMnemonic[gate.param] << " type "
-       << static_cast<char>(gate.type) << " bit " << gate.bit << ", cell";
+  text << kind << " of node " << gate.node << " parameter " << kParameters[gate.param].mnemonic
+       << " type " << static_cast<char>(gate.type) << " bit " << gate.bit << ", cell";
   for (uint8_t byte : gate.cell) text << ' ' << static_cast<unsigned>(byte);
   return text.str();
 }

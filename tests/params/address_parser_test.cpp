@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "ldi.h"
-#include "base/parameter_table.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -23,7 +23,7 @@ struct DefaultWorkspace {
   DefaultWorkspace() {
     for (unsigned node = 0; node < kNodeRows; ++node) {
       for (unsigned param = 0; param < kParameterCount; ++param) {
-        workspace.resolution[node][param] = static_cast<uint8_t>(kDefaultResolution[param]);
+        workspace.resolution[node][param] = kParameters[param].defaultResolution;
       }
     }
   }

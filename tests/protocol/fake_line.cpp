@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "fake/fake_comm.h"
 #include "base/parameter_table.h"
+#include "fake/fake_comm.h"
 #include "serial/sio.h"
 #include "support/log_capture.h"
 
@@ -57,7 +57,7 @@ void FakeLine::SetUp() {
   ws.frameGap = kDefaultFrameGap;
   for (auto& node : ws.resolution) {
     for (uint32_t p = 0; p < kParameterCount; ++p) {
-      node[p] = static_cast<uint8_t>(kDefaultResolution[p]);
+      node[p] = kParameters[p].defaultResolution;
     }
   }
   fake::ClearCalls();
