@@ -18,9 +18,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 step "sanitize: configure, build, test (ASan and UBSan)"
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
+cmake --workflow --preset sanitize
 
 step "fuzz: configure, build"
 cmake --preset fuzz >/dev/null

@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
 step() { printf '\n== %s\n' "$*"; }
 
 with_32bit=true
@@ -35,9 +34,7 @@ $with_32bit && presets+=(linux-i386)
 presets+=(mingw-i686 mingw-x86_64)
 for preset in "${presets[@]}"; do
   step "$preset: configure, build, test"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  cmake --workflow --preset "$preset"
   show_skips "$preset"
 done
 
