@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace tcudv::bench {
 namespace {
@@ -53,7 +53,7 @@ bool BenchLine::Start(std::string& error) {
   std::atexit(CleanUp);
   std::ofstream("TCUDV.INT") << "IFG = 0\n";
   if (!simulator.Start(TCUDV_SIM_PATH, {"--pty", "--link", kLink, "--nodes", "1", "--drift", "0"},
-                       kLink, "sim.log", error)) {
+                       error, "sim.log")) {
     return false;
   }
   LdiStartup startup{};

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "allocation_counter.h"
-#include "config/temp_current_directory.h"
 #include "fixed_log.h"
 #include "ldi.h"
-#include "scripted_controller.h"
+#include "support/allocation_counter.h"
+#include "support/pty_controller.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
@@ -122,7 +122,7 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   ASSERT_TRUE(CountingWorks()) << "the allocation counter does not see allocations";
   TempCurrentDirectory directory;
   TempCurrentDirectory::Write("TCUDV07.INT", "IFG = 0\nRESOLUTION 1 = 1\nPWR 1 = 0\nbogus\n");
-  ScriptedController controller(kAnswers);
+  PtyController controller(kAnswers);
   ASSERT_TRUE(controller.ok());
   std::filesystem::create_symlink(controller.SlavePath(), kPort);
 

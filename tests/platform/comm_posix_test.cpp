@@ -24,6 +24,7 @@
 #include "serial/line.h"
 #include "serial/sio.h"
 #include "support/log_capture.h"
+#include "support/pty.h"
 
 namespace tcudv::test {
 namespace {
@@ -36,55 +37,6 @@ const LdiLineParams kLine{9600, 7, 0, 2};
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-// One pseudo-terminal: the master side for the test, the slave's name for the layer.
-class Pty {
- public:
-  Pty() {
-    char path[128] = {};
-    int slave = -1;
-    if (openpty(&master_, &slave, path, nullptr, nullptr) != 0) return;
-    close(slave);  // the layer opens it by name; the default termios is cooked
-    path_ = path;
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool ok() const { return master_ >= 0 && path_.rfind("/dev/", 0) == 0; }
-  const std::string& path() const { return path_; }
-  std::string name() const { return path_.substr(5); }  // "pts/N": a device under /dev
-  int master() const { return master_; }
-
-  void Put(const std::string& bytes) const {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  // What the layer wrote, as far as it comes within the wait.
-  std::string Take(size_t count, int waitMs = 1000) const {
-    std::string got;
-    const auto start = Clock::now();
-    while (got.size() < count && MsSince(start) < waitMs) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - got.size()));
-      if (n > 0) got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
-};
 
 // Waits until the port has `count` bytes waiting.
 bool WaitForInput(CommHandle handle, uint32_t count) {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fake/fake_comm.h"
-#include "base/parameter_table.h"
 #include "serial/sio.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -55,11 +55,7 @@ void FakeLine::SetUp() {
   SioSetReadTimeout(ws.portHandle, kReplyTimeout);
   ws.replyTimeout = kReplyTimeout;
   ws.frameGap = kDefaultFrameGap;
-  for (auto& node : ws.resolution) {
-    for (uint32_t p = 0; p < kParameterCount; ++p) {
-      node[p] = static_cast<uint8_t>(kDefaultResolution[p]);
-    }
-  }
+  FillDefaultResolution(ws);
   fake::ClearCalls();
   ClearLog();
 }
