@@ -35,27 +35,14 @@ TEST_F(FakeCommTest, DevicesOpenByNameExclusivelyWithDistinctHandles) {
   EXPECT_EQ(fake::Calls()[0].opened, a);
 }
 
-TEST_F(FakeCommTest, NulOpensTwiceAndFailsThePortCalls) {
+// What NUL shares with the real layer is in the conformance suite; here, the fake's own.
+TEST_F(FakeCommTest, NulTakesNoTimeAndCountsItsOpens) {
   const CommHandle a = CommOpen("NUL");
   const CommHandle b = CommOpen("NUL");
   ASSERT_NE(a, kInvalidHandle);
   ASSERT_NE(b, kInvalidHandle);
-  EXPECT_NE(a, b);
-  LineState state{};
-  CommTimeouts timeouts{};
-  QueueCounts counts{};
-  EXPECT_FALSE(CommGetState(a, &state));
-  EXPECT_FALSE(CommSetState(a, state));
-  EXPECT_FALSE(CommGetTimeouts(a, &timeouts));
-  EXPECT_FALSE(CommSetTimeouts(a, timeouts));
-  EXPECT_FALSE(CommSetupQueues(a, 1200, 1200));
-  EXPECT_FALSE(CommClearError(a, &counts));
-  EXPECT_FALSE(CommSetRts(a));
-  EXPECT_FALSE(CommClearRts(a));
-  uint32_t moved = 99;
-  EXPECT_TRUE(CommWrite(a, "abc", 3, &moved));
-  EXPECT_EQ(moved, 3u);
   char byte = 0;
+  uint32_t moved = 99;
   EXPECT_TRUE(CommRead(a, &byte, 1, &moved));
   EXPECT_EQ(moved, 0u);
   EXPECT_EQ(fake::NowMs(), 0u);

@@ -265,7 +265,7 @@ LaneReport RunLane(const LaneSettings& settings) {
       report.done = number;
     }
     lane.driver.Call(LDI_OP_CLOSE_COM, nullptr);
-    if (!lane.simulator.Stop() && report.passed) {
+    if (lane.simulator.Stop() != 0 && report.passed) {
       report.passed = false;
       report.failure = "the simulator did not end cleanly";
     }

@@ -90,10 +90,7 @@ TEST_F(PtyTest, ConfiguredOpenWorksAgainAfterAClose) {
   }
 }
 
-TEST_F(PtyTest, UnknownNamesDoNotOpen) {
-  EXPECT_EQ(CommOpen("ttyNoSuchDevice"), kInvalidHandle);
-  EXPECT_EQ(CommOpen("/no/such/path"), kInvalidHandle);
-  EXPECT_EQ(CommOpen(""), kInvalidHandle);
+TEST_F(PtyTest, SioOpenOfAnUnknownNameFails) {
   CommHandle h = 0;
   EXPECT_EQ(SioOpen("ttyNoSuchDevice", &kLine, 0x0303, &h), SIO_OPEN_FAILED);
   EXPECT_EQ(h, kInvalidHandle);
@@ -166,42 +163,6 @@ TEST_F(PtyTest, AReadReturnsAsSoonAsItsBytesHaveCome) {
   EXPECT_LT(MsSince(start), 500);
   controller.join();
   EXPECT_EQ(std::string(bytes, 2), "xy");
-}
-
-TEST_F(PtyTest, ATimedOutReadSucceedsWithTheBytesThatCame) {
-  OpenConfigured(5);
-  pty.Put("ab");
-  ASSERT_TRUE(WaitForInput(handle, 2));
-  char bytes[8] = {};
-  uint32_t got = 0;
-  const auto start = Clock::now();
-  EXPECT_TRUE(CommRead(handle, bytes, 8, &got));
-  EXPECT_GE(MsSince(start), 50);
-  EXPECT_EQ(got, 2u);
-}
-
-TEST_F(PtyTest, IntervalMaxWithNoTotalReturnsAtOnce) {
-  handle = CommOpen(pty.name().c_str());
-  ASSERT_TRUE(CommSetTimeouts(handle, CommTimeouts{0xFFFFFFFFu, 0, 0, 0, 0}));
-  char byte = 0;
-  uint32_t got = 99;
-  const auto start = Clock::now();
-  EXPECT_TRUE(CommRead(handle, &byte, 1, &got));
-  EXPECT_LT(MsSince(start), 20);
-  EXPECT_EQ(got, 0u);
-}
-
-TEST_F(PtyTest, ElevenHundredWaitingBytesArePurged) {
-  OpenConfigured(4);
-  pty.Put(std::string(1100, 'x'));
-  ASSERT_TRUE(WaitForInput(handle, 1100));
-  EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-  QueueCounts counts{};
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 0u);
-  CommTimeouts t{};
-  ASSERT_TRUE(CommGetTimeouts(handle, &t));
-  EXPECT_EQ(t.readTotalTimeoutConstant, 40u);  // restored
 }
 
 // A device that never stops sending: the purge takes what was waiting and one
@@ -317,15 +278,6 @@ TEST_F(PtyTest, BytesBehindAReplyStayUntilThePurgeTakesThem) {
   EXPECT_EQ(counts.cbInQue, 0u);
   ASSERT_TRUE(CommRead(handle, &byte, 1, &moved));
   EXPECT_EQ(moved, 0u);
-}
-
-TEST_F(PtyTest, QueueCountsSeeWaitingInput) {
-  OpenConfigured();
-  pty.Put("12345");
-  ASSERT_TRUE(WaitForInput(handle, 5));
-  QueueCounts counts{};
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 5u);
 }
 
 TEST_F(PtyTest, RtsCallsFailOnAPtyAndSendLogsThemAndSucceeds) {
@@ -504,31 +456,6 @@ TEST_F(PtyTest, KeptFieldsComeBack) {
   termios t{};
   ASSERT_EQ(tcgetattr(static_cast<int>(handle - 1), &t), 0);
   EXPECT_TRUE(t.c_cflag & CRTSCTS);
-}
-
-TEST(CommPosixNul, TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState) {
-  const CommHandle a = CommOpen("NUL");
-  const CommHandle b = CommOpen("NUL");
-  ASSERT_NE(a, kInvalidHandle);
-  ASSERT_NE(b, kInvalidHandle);
-  LineState s{};
-  CommTimeouts t{};
-  QueueCounts q{};
-  EXPECT_FALSE(CommGetState(a, &s));
-  EXPECT_FALSE(CommGetTimeouts(a, &t));
-  EXPECT_FALSE(CommSetTimeouts(a, t));
-  EXPECT_FALSE(CommClearError(a, &q));
-  EXPECT_FALSE(CommSetRts(a));
-  EXPECT_FALSE(CommClearRts(a));
-  uint32_t moved = 0;
-  EXPECT_TRUE(CommWrite(a, "abc", 3, &moved));
-  EXPECT_EQ(moved, 3u);
-  char byte = 0;
-  EXPECT_TRUE(CommRead(a, &byte, 1, &moved));
-  EXPECT_EQ(moved, 0u);
-  EXPECT_TRUE(CommClose(a));
-  EXPECT_TRUE(CommClose(b));
-  EXPECT_FALSE(CommClose(b));
 }
 
 // Ports a host opened and never closed cost a descriptor each, nothing more:
