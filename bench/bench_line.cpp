@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/driver_instance.h"
 #include "support/sim_process.h"
 
 namespace tcudv::bench {
@@ -56,11 +57,7 @@ bool BenchLine::Start(std::string& error) {
                        error, "sim.log")) {
     return false;
   }
-  LdiStartup startup{};
-  std::snprintf(startup.portName, sizeof startup.portName, "%s", kLink);
-  startup.openPort = 1;
-  startup.replyTimeout = kReplyTimeout;
-  startup.lineParams = LdiLineParams{9600, 7, 0, 2};
+  LdiStartup startup = test::StartupFor(kLink, kReplyTimeout);
   if (Call(LDI_OP_COLD_START, &startup) != LDI_OK || workspace.frameGap != 0) {
     error = "the driver did not start on the simulator with IFG = 0";
     return false;
@@ -69,11 +66,7 @@ bool BenchLine::Start(std::string& error) {
 }
 
 int32_t BenchLine::Call(uint32_t operation, void* record) {
-  LdiCall call{};
-  call.workspace = &workspace;
-  call.operation = operation;
-  call.record = record;
-  return LdiMain(&call);
+  return test::CallLdi(workspace, 0, operation, record);
 }
 
 }  // namespace tcudv::bench

@@ -43,17 +43,22 @@ inline void FillDefaultResolution(Workspace& workspace) {
   }
 }
 
+// One operation on the workspace, as a host calls it.
+inline int32_t CallLdi(Workspace& workspace, uint32_t instance, uint32_t operation, void* record) {
+  LdiCall call{};
+  call.workspace = &workspace;
+  call.operation = operation;
+  call.instance = instance;
+  call.record = record;
+  return LdiMain(&call);
+}
+
 struct DriverInstance {
   Workspace workspace{};
   uint32_t number = 0;
 
   int32_t Call(uint32_t operation, void* record = nullptr) {
-    LdiCall call{};
-    call.workspace = &workspace;
-    call.operation = operation;
-    call.instance = number;
-    call.record = record;
-    return LdiMain(&call);
+    return CallLdi(workspace, number, operation, record);
   }
   int32_t ColdStart(const std::string& port, int32_t replyTimeout = 4,
                     LdiLineParams line = kTestLine) {
