@@ -16,7 +16,7 @@ namespace {
 
 Workspace DefaultWorkspace() {
   Workspace workspace{};
-  FillDefaultResolution(workspace);
+  test::FillDefaultResolution(workspace);
   return workspace;
 }
 
