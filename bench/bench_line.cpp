@@ -9,6 +9,7 @@
 
 #include "support/driver_instance.h"
 #include "support/sim_process.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::bench {
 namespace {
@@ -45,8 +46,8 @@ BenchLine* BenchLine::Get(std::string& error) {
 }
 
 bool BenchLine::Start(std::string& error) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tcudvnt-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+  const std::string pattern = test::MakeTempDirectory("bench");
+  if (pattern.empty() || chdir(pattern.c_str()) != 0) {
     error = "no scratch directory";
     return false;
   }

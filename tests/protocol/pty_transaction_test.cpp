@@ -17,6 +17,7 @@
 #include "support/driver_instance.h"
 #include "support/log_capture.h"
 #include "support/pty_controller.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
@@ -217,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));
 
 // A host that set a locale of its own: the number's point is still a point.
 TEST_F(PtyTransactions, ReplyNumbersReadAlikeInEveryLocale) {
-  char directory[] = "/tmp/tcudvnt-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string directory = MakeTempDirectory("locale");
+  ASSERT_FALSE(directory.empty());
   const std::string make =
-      std::string("localedef -i de_DE -f UTF-8 ") + directory + "/de_DE.UTF-8 >/dev/null 2>&1";
+      "localedef -i de_DE -f UTF-8 " + directory + "/de_DE.UTF-8 >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0) << "localedef (the locales package) makes no de_DE";
-  setenv("LOCPATH", directory, 1);
+  setenv("LOCPATH", directory.c_str(), 1);
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   EXPECT_EQ(std::strtof("0.125", nullptr), 0.0f) << "the German locale is not in force";
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty.h"
 #include "support/temp_directory.h"
 
 namespace tcudv::test {
@@ -130,11 +131,10 @@ TEST(SimProcess, AnswersTheDriversFramesOnAPseudoTerminal) {
 
 TEST(SimProcess, ServesASerialDeviceWithFaults) {
   // A pseudo-terminal of the test's own stands in for the adapter; its slave is the device.
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string device = ptsname(master);
+  const Pty adapter;
+  ASSERT_TRUE(adapter.ok());
+  const int master = adapter.master();
+  const std::string device = adapter.path();
   SimProcess sim(TCUDV_SIM_PATH,
                  {"--device", device, "--baud", "19200", "--nodes", "4", "--unanswered", "4:PWR",
                   "--fault-rate", "hash=1", "--seed", "3", "--delay", "300"});
@@ -147,7 +147,6 @@ TEST(SimProcess, ServesASerialDeviceWithFaults) {
   ASSERT_GE(reply.size(), 2u);
   EXPECT_EQ(reply.substr(0, 2), " #");
   EXPECT_EQ(sim.Stop(SIGINT), 0) << sim.Stderr();
-  close(master);
 }
 
 TEST(SimProcess, LinkReplacesOnlyADanglingLinkOfAnEarlierSimulator) {
