@@ -30,22 +30,15 @@ inline const std::pair<int, std::string> kNoInitFile{
 inline const std::pair<int, std::string> kInstalled{8, "LDIYY> ColdStart() installation OK!"};
 
 inline LdiStartup Startup(const char* name, uint32_t openPort = 1, int32_t replyTimeout = 4,
-                          LdiLineParams lineParams = {9600, 7, 0, 2}) {
-  LdiStartup startup{};
-  PutPortName(startup.portName, name);
+                          LdiLineParams lineParams = kTestLine) {
+  LdiStartup startup = StartupFor(name, replyTimeout, lineParams);
   startup.openPort = openPort;
-  startup.replyTimeout = replyTimeout;
-  startup.lineParams = lineParams;
   return startup;
 }
 
 inline LdiPortParams PortParams(const char* name, uint32_t replyTimeout = 0,
                                 LdiLineParams lineParams = {0, 0, 0, 0}) {
-  LdiPortParams params{};
-  PutPortName(params.portName, name);
-  params.replyTimeout = replyTimeout;
-  params.lineParams = lineParams;
-  return params;
+  return PortParamsFor(name, replyTimeout, lineParams);
 }
 
 class LifecycleTest : public ::testing::Test {

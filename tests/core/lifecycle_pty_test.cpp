@@ -20,9 +20,7 @@ namespace {
 // One instance of the driver, and moving it to another port.
 struct Instance : DriverInstance {
   int32_t MoveTo(const std::string& port, LdiLineParams line) {
-    LdiPortParams params{};
-    PutPortName(params.portName, port);
-    params.lineParams = line;
+    LdiPortParams params = PortParamsFor(port, 0, line);
     return Call(LDI_OP_CHANGE_LDI_PARAMS, &params);
   }
 };

@@ -34,6 +34,16 @@ inline LdiStartup StartupFor(const std::string& port, int32_t replyTimeout = 4,
   return startup;
 }
 
+// A port-parameters record that moves the instance to `port`; zeros keep the settings.
+inline LdiPortParams PortParamsFor(const std::string& port, uint32_t replyTimeout = 0,
+                                   LdiLineParams line = {0, 0, 0, 0}) {
+  LdiPortParams params{};
+  PutPortName(params.portName, port);
+  params.replyTimeout = replyTimeout;
+  params.lineParams = line;
+  return params;
+}
+
 // Every node's decimal places as ColdStart sets them before the initialisation file.
 inline void FillDefaultResolution(Workspace& workspace) {
   for (auto& row : workspace.resolution) {
