@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "serial/line.h"
 #include "serial/sio.h"
 
 namespace tcudv::test {
@@ -36,6 +37,12 @@ class CommConformance : public ::testing::Test {
   void Open() {
     handle = CommOpen(harness.Name().c_str());
     ASSERT_NE(handle, kInvalidHandle);
+  }
+  // Opened with SioOpen as ColdStart does, with a reply time-out of 40 ms.
+  void OpenConfigured() {
+    const LdiLineParams line{9600, 7, 0, 2};
+    ASSERT_EQ(SioOpen(harness.Name().c_str(), &line, 0x0303, &handle), SIO_OK);
+    ASSERT_GE(SioSetReadTimeout(handle, 4), 0);
   }
   void SetReadTimeouts(uint32_t interval, uint32_t multiplier, uint32_t constant) {
     ASSERT_TRUE(CommSetTimeouts(handle, CommTimeouts{interval, multiplier, constant, 0, 0}));
@@ -219,14 +226,45 @@ TYPED_TEST_P(CommConformance, APurgeEmptiesTheInputAndKeepsTheTimeouts) {
   EXPECT_EQ(this->ReadUpTo(1).bytes, "");
 }
 
-REGISTER_TYPED_TEST_SUITE_P(CommConformance, APortOpensOnceAtATimeAndClosesOnce,
-                            UnknownNamesDoNotOpen,
-                            TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState,
-                            AWriteReachesTheDeviceWhole, QueueCountsFollowWhatArrivesAndWhatIsRead,
-                            AReadOfWhatIsThereReturnsWithoutWaiting,
-                            ATimedOutReadSucceedsWithTheBytesThatCame,
-                            IntervalMaxWithNoTotalReturnsAtOnce, TimeoutsAndLineStateComeBackAsSet,
-                            APurgeEmptiesTheInputAndKeepsTheTimeouts);
+// Reads hand out every byte once, in order, whatever sizes they ask for, and
+// the count of waiting bytes follows each.
+TYPED_TEST_P(CommConformance, ReadsDeliverEveryByteOnceInOrder) {
+  this->OpenConfigured();
+  std::string sent;
+  for (int i = 0; i < 150; ++i) sent += static_cast<char>('!' + i % 90);
+  this->harness.Arrive(this->handle, sent.substr(0, 100));
+  std::string got;
+  for (const uint32_t size : {1u, 1u, 3u, 70u, 25u}) {
+    got += this->ReadUpTo(size).bytes;
+    EXPECT_EQ(this->Waiting(), 100u - got.size()) << "after " << got.size() << " bytes";
+  }
+  this->harness.Arrive(this->handle, sent.substr(100));
+  got += this->ReadUpTo(50).bytes;
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(this->ReadUpTo(1).bytes, "");
+}
+
+// Stray bytes behind a reply wait for whoever reads next, and a purge takes them.
+TYPED_TEST_P(CommConformance, BytesBehindAReplyStayUntilThePurgeTakesThem) {
+  this->OpenConfigured();
+  this->harness.Arrive(this->handle, " 21.0\r\nxyz");
+  char reply[32];
+  ASSERT_EQ(ReadReply(reply, sizeof reply, this->handle), 0);
+  EXPECT_STREQ(reply, " 21.0\r\n");
+  EXPECT_EQ(this->Waiting(), 3u);
+  EXPECT_EQ(this->ReadUpTo(1).bytes, "x");
+  EXPECT_EQ(SioPurgeInput(this->handle), SIO_OK);
+  EXPECT_EQ(this->Waiting(), 0u);
+  EXPECT_EQ(this->ReadUpTo(1).bytes, "");
+}
+
+REGISTER_TYPED_TEST_SUITE_P(
+    CommConformance, APortOpensOnceAtATimeAndClosesOnce, UnknownNamesDoNotOpen,
+    TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState, AWriteReachesTheDeviceWhole,
+    QueueCountsFollowWhatArrivesAndWhatIsRead, AReadOfWhatIsThereReturnsWithoutWaiting,
+    ATimedOutReadSucceedsWithTheBytesThatCame, IntervalMaxWithNoTotalReturnsAtOnce,
+    TimeoutsAndLineStateComeBackAsSet, APurgeEmptiesTheInputAndKeepsTheTimeouts,
+    ReadsDeliverEveryByteOnceInOrder, BytesBehindAReplyStayUntilThePurgeTakesThem);
 
 }  // namespace tcudv::test
 

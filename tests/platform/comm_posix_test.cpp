@@ -216,32 +216,6 @@ TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
   EXPECT_NE(std::find(log.begin(), log.end(), "LDIYY> Send() Unable to send message."), log.end());
 }
 
-// Reads are served from what one read() took ahead: no byte lost, reordered or
-// delivered twice, whatever sizes the reads ask for and however the bytes came.
-TEST_F(PtyTest, ReadAheadDeliversEveryByteOnceInOrder) {
-  OpenConfigured(4);
-  std::string sent;
-  for (int i = 0; i < 150; ++i) sent += static_cast<char>('!' + i % 90);
-  pty.Put(sent.substr(0, 100));
-  ASSERT_TRUE(WaitForInput(handle, 100));
-  std::string got;
-  char buffer[256];
-  uint32_t moved = 0;
-  for (const uint32_t size : {1u, 1u, 3u, 70u, 25u}) {  // 70: more than is read ahead
-    ASSERT_TRUE(CommRead(handle, buffer, size, &moved));
-    got.append(buffer, moved);
-    QueueCounts counts{};
-    ASSERT_TRUE(CommClearError(handle, &counts));
-    EXPECT_EQ(counts.cbInQue, 100u - got.size()) << "after " << got.size() << " bytes";
-  }
-  pty.Put(sent.substr(100));
-  ASSERT_TRUE(CommRead(handle, buffer, 50, &moved));
-  got.append(buffer, moved);
-  EXPECT_EQ(got, sent);
-  ASSERT_TRUE(CommRead(handle, buffer, 1, &moved));
-  EXPECT_EQ(moved, 0u);
-}
-
 TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
   OpenConfigured(10);
   std::thread controller([&] {
@@ -254,30 +228,6 @@ TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
   EXPECT_EQ(ReadReply(reply, sizeof reply, handle), 0);
   controller.join();
   EXPECT_STREQ(reply, " 12.5\r\n");
-}
-
-// Stray bytes behind a reply wait for whoever reads next, and a purge takes
-// them, the ones already read ahead included.
-TEST_F(PtyTest, BytesBehindAReplyStayUntilThePurgeTakesThem) {
-  OpenConfigured(4);
-  pty.Put(" 21.0\r\nxyz");
-  ASSERT_TRUE(WaitForInput(handle, 10));
-  char reply[32];
-  ASSERT_EQ(ReadReply(reply, sizeof reply, handle), 0);
-  EXPECT_STREQ(reply, " 21.0\r\n");
-  QueueCounts counts{};
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 3u);
-  char byte = 0;
-  uint32_t moved = 0;
-  ASSERT_TRUE(CommRead(handle, &byte, 1, &moved));
-  EXPECT_EQ(std::string(&byte, moved), "x");
-
-  EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 0u);
-  ASSERT_TRUE(CommRead(handle, &byte, 1, &moved));
-  EXPECT_EQ(moved, 0u);
 }
 
 TEST_F(PtyTest, RtsCallsFailOnAPtyAndSendLogsThemAndSucceeds) {
