@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim_process.h"
+#include "support/driver_instance.h"
+#include "support/sim_process.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::bench {
 namespace {
@@ -44,8 +46,8 @@ BenchLine* BenchLine::Get(std::string& error) {
 }
 
 bool BenchLine::Start(std::string& error) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tcudvnt-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+  const std::string pattern = test::MakeTempDirectory("bench");
+  if (pattern.empty() || chdir(pattern.c_str()) != 0) {
     error = "no scratch directory";
     return false;
   }
@@ -53,14 +55,10 @@ bool BenchLine::Start(std::string& error) {
   std::atexit(CleanUp);
   std::ofstream("TCUDV.INT") << "IFG = 0\n";
   if (!simulator.Start(TCUDV_SIM_PATH, {"--pty", "--link", kLink, "--nodes", "1", "--drift", "0"},
-                       kLink, "sim.log", error)) {
+                       error, "sim.log")) {
     return false;
   }
-  LdiStartup startup{};
-  std::snprintf(startup.portName, sizeof startup.portName, "%s", kLink);
-  startup.openPort = 1;
-  startup.replyTimeout = kReplyTimeout;
-  startup.lineParams = LdiLineParams{9600, 7, 0, 2};
+  LdiStartup startup = test::StartupFor(kLink, kReplyTimeout);
   if (Call(LDI_OP_COLD_START, &startup) != LDI_OK || workspace.frameGap != 0) {
     error = "the driver did not start on the simulator with IFG = 0";
     return false;
@@ -69,11 +67,7 @@ bool BenchLine::Start(std::string& error) {
 }
 
 int32_t BenchLine::Call(uint32_t operation, void* record) {
-  LdiCall call{};
-  call.workspace = &workspace;
-  call.operation = operation;
-  call.record = record;
-  return LdiMain(&call);
+  return test::CallLdi(workspace, 0, operation, record);
 }
 
 }  // namespace tcudv::bench

@@ -16,7 +16,7 @@
 
 #include "bench_line.h"
 #include "exchange.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 namespace tcudv::bench {
 namespace {
@@ -49,8 +49,8 @@ class FloorExchange : public Exchange {
     frame_ = frame;
     reply_ = reply;
     if (!simulator_.Start(TCUDV_SIM_PATH,
-                          {"--pty", "--link", kLink, "--nodes", "1", "--drift", "0"}, kLink,
-                          "floor-sim.log", error)) {
+                          {"--pty", "--link", kLink, "--nodes", "1", "--drift", "0"}, error,
+                          "floor-sim.log")) {
       return false;
     }
     fd_ = open(kLink, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

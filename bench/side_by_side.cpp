@@ -2,8 +2,8 @@
 
 #include <time.h>
 
-#include "allocation_counter.h"
 #include "exchange.h"
+#include "support/allocation_counter.h"
 
 namespace tcudv::bench {
 namespace {

@@ -4,22 +4,19 @@
 #include <cstring>
 #include <iterator>
 
-#include "allocation_counter.h"
 #include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "ldi.h"
 #include "protocol/value_text.h"
+#include "support/allocation_counter.h"
+#include "support/driver_instance.h"
 
 namespace tcudv::bench {
 namespace {
 
 Workspace DefaultWorkspace() {
   Workspace workspace{};
-  for (auto& row : workspace.resolution) {
-    for (uint32_t param = 0; param < kParameterCount; ++param) {
-      row[param] = kParameters[param].defaultResolution;
-    }
-  }
+  test::FillDefaultResolution(workspace);
   return workspace;
 }
 

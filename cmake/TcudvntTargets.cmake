@@ -1,8 +1,6 @@
-# Warnings of all our own code. TCUDVNT_WARNINGS is the same list for the
-# folders that still pass it by hand.
-set(TCUDVNT_WARNINGS -Wall -Wextra -Werror)
+# Warnings of all our own code: every target of ours links this.
 add_library(tcudvnt_warnings INTERFACE)
-target_compile_options(tcudvnt_warnings INTERFACE ${TCUDVNT_WARNINGS})
+target_compile_options(tcudvnt_warnings INTERFACE -Wall -Wextra -Werror)
 
 # The driver's code rules: no exceptions, no RTTI, symbols hidden unless marked.
 add_library(tcudvnt_driver_code INTERFACE)

@@ -15,14 +15,12 @@
 
 #include "base/parameter_table.h"
 #include "base/workspace.h"
-#include "config/temp_current_directory.h"
 #include "config/text_mode_reader.h"
 #include "support/log_capture.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
-
-using Log = std::vector<std::pair<int, std::string>>;
 
 uint32_t Param(const char* mnemonic) {
   for (uint32_t param = 0; param < kParameterCount; ++param) {
@@ -30,12 +28,6 @@ uint32_t Param(const char* mnemonic) {
   }
   ADD_FAILURE() << "no parameter " << mnemonic;
   return 0;
-}
-
-Log CapturedLog() {
-  Log log;
-  for (const LogLine& line : LogLines()) log.emplace_back(line.level, line.text);
-  return log;
 }
 
 std::string Illegal(unsigned line, const char* file = "TCUDV03.INT") {

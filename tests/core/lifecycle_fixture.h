@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -13,20 +12,13 @@
 #include <vector>
 
 #include "base/workspace.h"
-#include "config/temp_current_directory.h"
 #include "fake/fake_comm.h"
 #include "ldi.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
-
-using Log = std::vector<std::pair<int, std::string>>;
-
-inline Log CapturedLog() {
-  Log log;
-  for (const LogLine& line : LogLines()) log.emplace_back(line.level, line.text);
-  return log;
-}
 
 inline std::string OpenedLine(CommHandle handle) {
   return "LDIYY> OpenCom() exited OK, file handle " + std::to_string(handle);
@@ -37,29 +29,16 @@ inline const std::pair<int, std::string> kNoInitFile{
     8, "LDIYY> ColdStart() Warning, no initfile found"};
 inline const std::pair<int, std::string> kInstalled{8, "LDIYY> ColdStart() installation OK!"};
 
-// Up to 12 bytes of the name; a 12-character name has no NUL.
-inline void PutName(char (&field)[kPortNameSize], const char* name) {
-  std::memset(field, 0, sizeof field);
-  std::memcpy(field, name, std::min(std::strlen(name), sizeof field));
-}
-
 inline LdiStartup Startup(const char* name, uint32_t openPort = 1, int32_t replyTimeout = 4,
-                          LdiLineParams lineParams = {9600, 7, 0, 2}) {
-  LdiStartup startup{};
-  PutName(startup.portName, name);
+                          LdiLineParams lineParams = kTestLine) {
+  LdiStartup startup = StartupFor(name, replyTimeout, lineParams);
   startup.openPort = openPort;
-  startup.replyTimeout = replyTimeout;
-  startup.lineParams = lineParams;
   return startup;
 }
 
 inline LdiPortParams PortParams(const char* name, uint32_t replyTimeout = 0,
                                 LdiLineParams lineParams = {0, 0, 0, 0}) {
-  LdiPortParams params{};
-  PutName(params.portName, name);
-  params.replyTimeout = replyTimeout;
-  params.lineParams = lineParams;
-  return params;
+  return PortParamsFor(name, replyTimeout, lineParams);
 }
 
 class LifecycleTest : public ::testing::Test {
@@ -74,12 +53,7 @@ class LifecycleTest : public ::testing::Test {
   }
 
   int32_t Call(uint32_t operation, void* record = nullptr) {
-    LdiCall call{};
-    call.workspace = &workspace;
-    call.operation = operation;
-    call.instance = 3;
-    call.record = record;
-    return LdiMain(&call);
+    return driver.Call(operation, record);
   }
 
   // ColdStart, then the log without its version line, whose shape is checked here.
@@ -115,7 +89,8 @@ class LifecycleTest : public ::testing::Test {
   }
 
   TempCurrentDirectory directory;
-  Workspace workspace;
+  DriverInstance driver{{}, 3};
+  Workspace& workspace = driver.workspace;
   Log coldStartLog;
 };
 

@@ -1,6 +1,5 @@
 #include "line_model.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,25 +34,6 @@ uint32_t Power10(int n) {
   uint32_t power = 1;
   while (n-- > 0) power *= 10;
   return power;
-}
-
-// A reply number as the controllers send it: a blank (then maybe more) or '-',
-// digits with at most one '.', blanks, CR LF. Anything else holds no value.
-bool NumberOf(const std::string& line, bool& negative, std::string& digits) {
-  const size_t end = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0
-                         ? line.size() - 2
-                         : line.size();
-  if (end == 0 || (line[0] != ' ' && line[0] != '-')) return false;
-  negative = line[0] == '-';
-  size_t i = 1;
-  if (!negative) i = line.find_first_not_of(' ', 1);
-  if (i == std::string::npos) return false;
-  size_t last = line.find_last_not_of(' ', end - 1);
-  if (last == std::string::npos || last < i) return false;
-  digits = line.substr(i, last + 1 - i);
-  if (digits.find_first_not_of("0123456789.") != std::string::npos) return false;
-  if (std::count(digits.begin(), digits.end(), '.') > 1) return false;
-  return digits.find_first_of("0123456789") != std::string::npos;
 }
 
 }  // namespace
@@ -110,6 +90,7 @@ bool LineModel::Exchange(const std::string& frame) {
     Fail("expected the frame " + frame + ", the simulator recorded: " + event.line);
     return false;
   }
+  replyFault = event.fault;
   if (event.fault != "none") ++seen["fault " + event.fault];
   if (event.outcome != "reply") ++seen["outcome " + event.outcome];
   if (event.fault == "delay") {
@@ -134,25 +115,23 @@ bool LineModel::ReadReply(std::string& line) {
   return false;
 }
 
+// The value is the one the simulator sent: a reply it recorded without a fault
+// is its own rendering of a number, read back here by the C library (in the C
+// locale), not by a second copy of the driver's grammar. A reply it spoiled
+// with a fault that still starts like a number (a hash) holds no value.
 int32_t LineModel::Convert(ModelGate& gate, const std::string& line) {
-  bool negative = false;
-  std::string digits;
-  if (!NumberOf(line, negative, digits)) return 1;
+  if (replyFault != "none") return 1;
   if (gate.type == 'L') {
-    // The soak runs in the C locale, where strtof reads the point as the driver must.
-    const float magnitude = std::strtof(digits.c_str(), nullptr);
-    const float value = negative ? -magnitude : magnitude;
+    const float value = std::strtof(line.c_str(), nullptr);
     std::memcpy(gate.cell, &value, sizeof value);
     return 0;
   }
   if (gate.type == 'W') {
-    uint64_t magnitude = 0;
-    for (size_t i = 0; i < digits.size() && digits[i] != '.'; ++i) {
-      magnitude = magnitude * 10 + static_cast<uint64_t>(digits[i] - '0');
-      if (magnitude > UINT32_MAX) return 1;
-    }
-    uint32_t word = static_cast<uint32_t>(magnitude);
-    if (negative) word = 0u - word;
+    const double value = std::strtod(line.c_str(), nullptr);
+    const double whole = std::trunc(std::fabs(value));
+    if (whole > UINT32_MAX) return 1;
+    uint32_t word = static_cast<uint32_t>(whole);
+    if (value < 0) word = 0u - word;
     if (gate.bit >= 0) word = word % Power10(gate.bit + 1) / Power10(gate.bit);
     StoreWord(gate.cell, static_cast<uint16_t>(word));
     return 0;

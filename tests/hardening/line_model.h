@@ -58,7 +58,8 @@ class LineModel {
 
   EventFeed& feed;
   const bool lateRepliesDiscarded;
-  std::string input;  // bytes in the port's input, not read yet
+  std::string input;       // bytes in the port's input, not read yet
+  std::string replyFault;  // the fault the simulator recorded for the last frame
   int lateReplyMs = 0;
 };
 

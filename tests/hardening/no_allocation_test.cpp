@@ -12,11 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "allocation_counter.h"
-#include "config/temp_current_directory.h"
 #include "fixed_log.h"
 #include "ldi.h"
-#include "scripted_controller.h"
+#include "support/allocation_counter.h"
+#include "support/driver_instance.h"
+#include "support/pty_controller.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
@@ -101,28 +102,16 @@ struct Gate {
   }
 };
 
+// 100 ms: room for a busy machine; the dead node costs 4 of them.
 LdiStartup Startup() {
-  LdiStartup startup{};
-  std::memcpy(startup.portName, kPort, sizeof kPort);
-  startup.openPort = 1;
-  startup.replyTimeout = 10;  // 100 ms: room for a busy machine; the dead node costs 4 of them
-  startup.lineParams = LdiLineParams{9600, 7, 0, 2};
-  return startup;
-}
-
-LdiPortParams PortParams(const char* name, uint32_t replyTimeout, LdiLineParams line) {
-  LdiPortParams params{};
-  std::strncpy(params.portName, name, sizeof params.portName - 1);
-  params.replyTimeout = replyTimeout;
-  params.lineParams = line;
-  return params;
+  return StartupFor(kPort, 10);
 }
 
 TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   ASSERT_TRUE(CountingWorks()) << "the allocation counter does not see allocations";
   TempCurrentDirectory directory;
   TempCurrentDirectory::Write("TCUDV07.INT", "IFG = 0\nRESOLUTION 1 = 1\nPWR 1 = 0\nbogus\n");
-  ScriptedController controller(kAnswers);
+  PtyController controller(kAnswers);
   ASSERT_TRUE(controller.ok());
   std::filesystem::create_symlink(controller.SlavePath(), kPort);
 
@@ -190,10 +179,10 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   driver.Expect("read with the port closed", LDI_OP_SINGLE_READ, &set.io, LDI_REFUSED);
   driver.Expect("ReOpenCom", LDI_OP_RE_OPEN_COM, LDI_OK);
   driver.Expect("ReOpenCom when open", LDI_OP_RE_OPEN_COM, LDI_FAILED);
-  LdiPortParams missing = PortParams(kMissingPort, 0, LdiLineParams{0, 0, 0, 0});
+  LdiPortParams missing = PortParamsFor(kMissingPort, 0, LdiLineParams{0, 0, 0, 0});
   driver.Expect("ChangeLdiParams to a missing port", LDI_OP_CHANGE_LDI_PARAMS, &missing,
                 LDI_FAILED);
-  LdiPortParams back = PortParams(kPort, 12, LdiLineParams{19200, 8, 0, 0});
+  LdiPortParams back = PortParamsFor(kPort, 12, LdiLineParams{19200, 8, 0, 0});
   driver.Expect("ChangeLdiParams back", LDI_OP_CHANGE_LDI_PARAMS, &back, LDI_OK);
   set.SetFloat(0);
   driver.Expect("read after the change", LDI_OP_SINGLE_READ, &set.io, LDI_OK);

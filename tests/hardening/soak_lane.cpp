@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/parameter_table.h"
-#include "base/workspace.h"
 #include "fixed_log.h"
 #include "ldi.h"
 #include "line_model.h"
 #include "sim_events.h"
-#include "sim_process.h"
+#include "support/driver_instance.h"
+#include "support/sim_process.h"
 
 namespace tcudv::test {
 namespace {
@@ -73,17 +73,9 @@ struct Lane {
       : settings(settings),
         line(settings.index == kLateLane ? kLateLine : kUsualLine),
         random(settings.seed),
+        driver{{}, settings.index},
         feed(reader),
         model(feed, line.lateRepliesDiscarded) {}
-
-  int32_t Call(uint32_t operation, void* record) {
-    LdiCall call{};
-    call.workspace = &workspace;
-    call.operation = operation;
-    call.instance = settings.index;
-    call.record = record;
-    return LdiMain(&call);
-  }
 
   bool Start(LaneReport& report);
   bool Transaction(unsigned number, LaneReport& report);
@@ -93,7 +85,7 @@ struct Lane {
   const LaneSettings& settings;
   const LaneLine line;
   std::mt19937_64 random;
-  Workspace workspace{};
+  DriverInstance driver;
   SimProcess simulator;
   SimEventReader reader;
   LaneFeed feed;
@@ -127,23 +119,17 @@ bool Lane::Start(LaneReport& report) {
                                               std::to_string(settings.seed),
                                               "--events",
                                               events};
-  if (!simulator.Start(settings.simulator, arguments, link, Name("simlog", settings.index),
-                       error) ||
+  if (!simulator.Start(settings.simulator, arguments, error, Name("simlog", settings.index)) ||
       !reader.Open(events)) {
     report.failure = error.empty() ? "cannot read " + events : error;
     return false;
   }
 
-  LdiStartup startup{};
-  std::snprintf(startup.portName, sizeof startup.portName, "%s", link.c_str());
-  startup.openPort = 1;
-  startup.replyTimeout = line.replyTimeout;
-  startup.lineParams = LdiLineParams{9600, 7, 0, 2};
-  if (Call(LDI_OP_COLD_START, &startup) != LDI_OK) {
+  if (driver.ColdStart(link, line.replyTimeout) != LDI_OK) {
     report.failure = "ColdStart failed: " + RecentFixedLogLines();
     return false;
   }
-  if (workspace.frameGap != 0) {
+  if (driver.workspace.frameGap != 0) {
     report.failure = "the initialisation file's IFG = 0 did not take";
     return false;
   }
@@ -156,7 +142,7 @@ bool Lane::Start(LaneReport& report) {
         LdiGateAddress parsed{};
         parsed.address = address;
         parsed.kind = kind;
-        if (Call(LDI_OP_SINGLE_ADDRESS_PARSER, &parsed) != LDI_OK) continue;
+        if (driver.Call(LDI_OP_SINGLE_ADDRESS_PARSER, &parsed) != LDI_OK) continue;
         ModelGate gate;
         gate.node = parsed.node;
         gate.type = parsed.type;
@@ -191,7 +177,7 @@ ModelGate Lane::PickGate(bool bitWrite) {
 void Lane::PickValue(ModelGate& gate) {
   const uint64_t bits = random();
   std::memcpy(gate.cell, &bits, sizeof gate.cell);
-  const unsigned resolution = workspace.resolution[gate.node][gate.param];
+  const unsigned resolution = driver.workspace.resolution[gate.node][gate.param];
   if (gate.type == LDI_TYPE_FLOAT) {
     // Whole numbers of the last digit, so the value text has one right answer.
     const int32_t steps = static_cast<int32_t>(random() % 21001) - 10500;
@@ -235,11 +221,11 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
   io.bit = gate.bit;
   io.aux = static_cast<uint32_t>(number);
   io.value = cell;
-  const int32_t result = Call(read ? LDI_OP_SINGLE_READ : LDI_OP_SINGLE_WRITE, &io);
+  const int32_t result = driver.Call(read ? LDI_OP_SINGLE_READ : LDI_OP_SINGLE_WRITE, &io);
   const Clock::time_point ended = Clock::now();
 
   feed.records.clear();
-  const unsigned resolution = workspace.resolution[gate.node][gate.param];
+  const unsigned resolution = driver.workspace.resolution[gate.node][gate.param];
   const int32_t expected = read ? model.Read(gate) : model.Write(gate, resolution);
   const int late = model.TakeLateReplyMs();
   if (late > 0) lateUntil = ended + std::chrono::milliseconds(late + kLateMarginMs);
@@ -278,8 +264,8 @@ LaneReport RunLane(const LaneSettings& settings) {
       report.passed = lane.Transaction(number, report);
       report.done = number;
     }
-    lane.Call(LDI_OP_CLOSE_COM, nullptr);
-    if (!lane.simulator.Stop() && report.passed) {
+    lane.driver.Call(LDI_OP_CLOSE_COM, nullptr);
+    if (lane.simulator.Stop() != 0 && report.passed) {
       report.passed = false;
       report.failure = "the simulator did not end cleanly";
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "soak_lane.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
     settings.seed = std::random_device{}() ^ static_cast<uint64_t>(getpid()) << 32;
   settings.simulator = std::filesystem::absolute(settings.simulator).string();
 
-  std::string scratch = (std::filesystem::temp_directory_path() / "tcudvnt-soak-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr || chdir(scratch.c_str()) != 0) {
+  const std::string scratch = tcudv::test::MakeTempDirectory("soak");
+  if (scratch.empty() || chdir(scratch.c_str()) != 0) {
     std::fprintf(stderr, "soak: no scratch directory\n");
     return 2;
   }

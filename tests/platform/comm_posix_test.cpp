@@ -24,6 +24,7 @@
 #include "serial/line.h"
 #include "serial/sio.h"
 #include "support/log_capture.h"
+#include "support/pty.h"
 
 namespace tcudv::test {
 namespace {
@@ -36,55 +37,6 @@ const LdiLineParams kLine{9600, 7, 0, 2};
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-// One pseudo-terminal: the master side for the test, the slave's name for the layer.
-class Pty {
- public:
-  Pty() {
-    char path[128] = {};
-    int slave = -1;
-    if (openpty(&master_, &slave, path, nullptr, nullptr) != 0) return;
-    close(slave);  // the layer opens it by name; the default termios is cooked
-    path_ = path;
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool ok() const { return master_ >= 0 && path_.rfind("/dev/", 0) == 0; }
-  const std::string& path() const { return path_; }
-  std::string name() const { return path_.substr(5); }  // "pts/N": a device under /dev
-  int master() const { return master_; }
-
-  void Put(const std::string& bytes) const {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  // What the layer wrote, as far as it comes within the wait.
-  std::string Take(size_t count, int waitMs = 1000) const {
-    std::string got;
-    const auto start = Clock::now();
-    while (got.size() < count && MsSince(start) < waitMs) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - got.size()));
-      if (n > 0) got.append(buffer, static_cast<size_t>(n));
-    }
-    return got;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
-};
 
 // Waits until the port has `count` bytes waiting.
 bool WaitForInput(CommHandle handle, uint32_t count) {
@@ -138,10 +90,7 @@ TEST_F(PtyTest, ConfiguredOpenWorksAgainAfterAClose) {
   }
 }
 
-TEST_F(PtyTest, UnknownNamesDoNotOpen) {
-  EXPECT_EQ(CommOpen("ttyNoSuchDevice"), kInvalidHandle);
-  EXPECT_EQ(CommOpen("/no/such/path"), kInvalidHandle);
-  EXPECT_EQ(CommOpen(""), kInvalidHandle);
+TEST_F(PtyTest, SioOpenOfAnUnknownNameFails) {
   CommHandle h = 0;
   EXPECT_EQ(SioOpen("ttyNoSuchDevice", &kLine, 0x0303, &h), SIO_OPEN_FAILED);
   EXPECT_EQ(h, kInvalidHandle);
@@ -216,42 +165,6 @@ TEST_F(PtyTest, AReadReturnsAsSoonAsItsBytesHaveCome) {
   EXPECT_EQ(std::string(bytes, 2), "xy");
 }
 
-TEST_F(PtyTest, ATimedOutReadSucceedsWithTheBytesThatCame) {
-  OpenConfigured(5);
-  pty.Put("ab");
-  ASSERT_TRUE(WaitForInput(handle, 2));
-  char bytes[8] = {};
-  uint32_t got = 0;
-  const auto start = Clock::now();
-  EXPECT_TRUE(CommRead(handle, bytes, 8, &got));
-  EXPECT_GE(MsSince(start), 50);
-  EXPECT_EQ(got, 2u);
-}
-
-TEST_F(PtyTest, IntervalMaxWithNoTotalReturnsAtOnce) {
-  handle = CommOpen(pty.name().c_str());
-  ASSERT_TRUE(CommSetTimeouts(handle, CommTimeouts{0xFFFFFFFFu, 0, 0, 0, 0}));
-  char byte = 0;
-  uint32_t got = 99;
-  const auto start = Clock::now();
-  EXPECT_TRUE(CommRead(handle, &byte, 1, &got));
-  EXPECT_LT(MsSince(start), 20);
-  EXPECT_EQ(got, 0u);
-}
-
-TEST_F(PtyTest, ElevenHundredWaitingBytesArePurged) {
-  OpenConfigured(4);
-  pty.Put(std::string(1100, 'x'));
-  ASSERT_TRUE(WaitForInput(handle, 1100));
-  EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-  QueueCounts counts{};
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 0u);
-  CommTimeouts t{};
-  ASSERT_TRUE(CommGetTimeouts(handle, &t));
-  EXPECT_EQ(t.readTotalTimeoutConstant, 40u);  // restored
-}
-
 // A device that never stops sending: the purge takes what was waiting and one
 // chunk more, so it ends long before the flood does.
 TEST_F(PtyTest, PurgeOfAFloodEndsLongBeforeTheFlood) {
@@ -303,32 +216,6 @@ TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
   EXPECT_NE(std::find(log.begin(), log.end(), "LDIYY> Send() Unable to send message."), log.end());
 }
 
-// Reads are served from what one read() took ahead: no byte lost, reordered or
-// delivered twice, whatever sizes the reads ask for and however the bytes came.
-TEST_F(PtyTest, ReadAheadDeliversEveryByteOnceInOrder) {
-  OpenConfigured(4);
-  std::string sent;
-  for (int i = 0; i < 150; ++i) sent += static_cast<char>('!' + i % 90);
-  pty.Put(sent.substr(0, 100));
-  ASSERT_TRUE(WaitForInput(handle, 100));
-  std::string got;
-  char buffer[256];
-  uint32_t moved = 0;
-  for (const uint32_t size : {1u, 1u, 3u, 70u, 25u}) {  // 70: more than is read ahead
-    ASSERT_TRUE(CommRead(handle, buffer, size, &moved));
-    got.append(buffer, moved);
-    QueueCounts counts{};
-    ASSERT_TRUE(CommClearError(handle, &counts));
-    EXPECT_EQ(counts.cbInQue, 100u - got.size()) << "after " << got.size() << " bytes";
-  }
-  pty.Put(sent.substr(100));
-  ASSERT_TRUE(CommRead(handle, buffer, 50, &moved));
-  got.append(buffer, moved);
-  EXPECT_EQ(got, sent);
-  ASSERT_TRUE(CommRead(handle, buffer, 1, &moved));
-  EXPECT_EQ(moved, 0u);
-}
-
 TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
   OpenConfigured(10);
   std::thread controller([&] {
@@ -341,39 +228,6 @@ TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
   EXPECT_EQ(ReadReply(reply, sizeof reply, handle), 0);
   controller.join();
   EXPECT_STREQ(reply, " 12.5\r\n");
-}
-
-// Stray bytes behind a reply wait for whoever reads next, and a purge takes
-// them, the ones already read ahead included.
-TEST_F(PtyTest, BytesBehindAReplyStayUntilThePurgeTakesThem) {
-  OpenConfigured(4);
-  pty.Put(" 21.0\r\nxyz");
-  ASSERT_TRUE(WaitForInput(handle, 10));
-  char reply[32];
-  ASSERT_EQ(ReadReply(reply, sizeof reply, handle), 0);
-  EXPECT_STREQ(reply, " 21.0\r\n");
-  QueueCounts counts{};
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 3u);
-  char byte = 0;
-  uint32_t moved = 0;
-  ASSERT_TRUE(CommRead(handle, &byte, 1, &moved));
-  EXPECT_EQ(std::string(&byte, moved), "x");
-
-  EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 0u);
-  ASSERT_TRUE(CommRead(handle, &byte, 1, &moved));
-  EXPECT_EQ(moved, 0u);
-}
-
-TEST_F(PtyTest, QueueCountsSeeWaitingInput) {
-  OpenConfigured();
-  pty.Put("12345");
-  ASSERT_TRUE(WaitForInput(handle, 5));
-  QueueCounts counts{};
-  ASSERT_TRUE(CommClearError(handle, &counts));
-  EXPECT_EQ(counts.cbInQue, 5u);
 }
 
 TEST_F(PtyTest, RtsCallsFailOnAPtyAndSendLogsThemAndSucceeds) {
@@ -552,31 +406,6 @@ TEST_F(PtyTest, KeptFieldsComeBack) {
   termios t{};
   ASSERT_EQ(tcgetattr(static_cast<int>(handle - 1), &t), 0);
   EXPECT_TRUE(t.c_cflag & CRTSCTS);
-}
-
-TEST(CommPosixNul, TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState) {
-  const CommHandle a = CommOpen("NUL");
-  const CommHandle b = CommOpen("NUL");
-  ASSERT_NE(a, kInvalidHandle);
-  ASSERT_NE(b, kInvalidHandle);
-  LineState s{};
-  CommTimeouts t{};
-  QueueCounts q{};
-  EXPECT_FALSE(CommGetState(a, &s));
-  EXPECT_FALSE(CommGetTimeouts(a, &t));
-  EXPECT_FALSE(CommSetTimeouts(a, t));
-  EXPECT_FALSE(CommClearError(a, &q));
-  EXPECT_FALSE(CommSetRts(a));
-  EXPECT_FALSE(CommClearRts(a));
-  uint32_t moved = 0;
-  EXPECT_TRUE(CommWrite(a, "abc", 3, &moved));
-  EXPECT_EQ(moved, 3u);
-  char byte = 0;
-  EXPECT_TRUE(CommRead(a, &byte, 1, &moved));
-  EXPECT_EQ(moved, 0u);
-  EXPECT_TRUE(CommClose(a));
-  EXPECT_TRUE(CommClose(b));
-  EXPECT_FALSE(CommClose(b));
 }
 
 // Ports a host opened and never closed cost a descriptor each, nothing more:

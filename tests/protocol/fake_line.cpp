@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "base/parameter_table.h"
 #include "fake/fake_comm.h"
 #include "serial/sio.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -55,11 +55,7 @@ void FakeLine::SetUp() {
   SioSetReadTimeout(ws.portHandle, kReplyTimeout);
   ws.replyTimeout = kReplyTimeout;
   ws.frameGap = kDefaultFrameGap;
-  for (auto& node : ws.resolution) {
-    for (uint32_t p = 0; p < kParameterCount; ++p) {
-      node[p] = kParameters[p].defaultResolution;
-    }
-  }
+  FillDefaultResolution(ws);
   fake::ClearCalls();
   ClearLog();
 }

@@ -1,25 +1,23 @@
 // Reads and writes through LdiMain on a real pseudo-terminal: the driver opens
 // the slave with ColdStart, a scripted controller answers on the master side.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/workspace.h"
 #include "ldi.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
+#include "support/pty_controller.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
@@ -27,124 +25,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Texts = std::vector<std::string>;
 
-// Controllers on the master side: each frame up to "*" is recorded and, when
-// the script has an answer for it, answered.
-class Controller {
- public:
-  Controller() {
-    int slave = -1;
-    char path[128] = {};
-    if (openpty(&master_, &slave, path, nullptr, nullptr) != 0) return;
-    close(slave);  // the driver opens it by name
-    name_ = std::string(path).substr(std::strlen("/dev/"));
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~Controller() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (master_ >= 0) close(master_);
-  }
-  Controller(const Controller&) = delete;
-  Controller& operator=(const Controller&) = delete;
-
-  // "pts/N", as a start-up record names the port.
-  const std::string& name() const { return name_; }
-
-  void Answer(const std::string& frame, const std::string& reply) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answers_[frame] = reply;
-  }
-
-  // Every answer from now on comes this many milliseconds after its frame.
-  void AnswerLate(int delayMs) { delayMs_ = delayMs; }
-
-  // The frames received so far, once at least `count` have come (or 2 s passed).
-  Texts Frames(size_t count = 0) {
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (frames_.size() >= count || Clock::now() > deadline) return frames_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-
-  void ClearFrames() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    frames_.clear();
-  }
-
- private:
-  void Run() {
-    std::string pending;
-    std::vector<std::pair<Clock::time_point, std::string>> late;
-    while (!stop_) {
-      while (!late.empty() && late.front().first <= Clock::now()) {
-        if (write(master_, late.front().second.data(), late.front().second.size()) < 0) return;
-        late.erase(late.begin());
-      }
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 1) <= 0 || (p.revents & POLLIN) == 0) continue;
-      char buffer[256];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      pending.append(buffer, static_cast<size_t>(n));
-      for (size_t end; (end = pending.find('*')) != std::string::npos;) {
-        const std::string frame = pending.substr(0, end + 1);
-        pending.erase(0, end + 1);
-        std::string reply;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          frames_.push_back(frame);
-          auto it = answers_.find(frame);
-          if (it != answers_.end()) reply = it->second;
-        }
-        if (!reply.empty() && delayMs_ > 0) {
-          late.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs_), reply);
-        } else if (!reply.empty() && write(master_, reply.data(), reply.size()) < 0) {
-          return;
-        }
-      }
-    }
-  }
-
-  int master_ = -1;
-  std::string name_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> answers_;
-  Texts frames_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> delayMs_{0};
-  std::thread thread_;
-};
-
 class PtyTransactions : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(controller_.name().empty()) << "no pseudo-terminal";
-    ASSERT_LT(controller_.name().size(), sizeof(LdiStartup{}.portName));
-    LdiStartup startup{};
-    std::memcpy(startup.portName, controller_.name().c_str(), controller_.name().size() + 1);
-    startup.openPort = 1;
+    ASSERT_TRUE(controller_.ok()) << "no pseudo-terminal";
+    ASSERT_LT(controller_.PortName().size(), kPortNameSize);
     // 200 ms per byte: the controller thread still answers in time on a machine
     // busy with sanitizers and other tests.
-    startup.replyTimeout = 20;
-    startup.lineParams = LdiLineParams{9600, 7, 0, 2};
-    ASSERT_EQ(Call(LDI_OP_COLD_START, &startup), 0);
+    ASSERT_EQ(driver_.ColdStart(controller_.PortName(), 20), 0);
     ASSERT_NE(ws_.portHandle, 0u);
     ClearLog();
   }
   void TearDown() override { Call(LDI_OP_CLOSE_COM, nullptr); }
 
-  int32_t Call(uint32_t operation, void* record) {
-    LdiCall call{};
-    call.workspace = &ws_;
-    call.operation = operation;
-    call.instance = 4711;  // no initialisation file of that number
-    call.record = record;
-    return LdiMain(&call);
-  }
+  int32_t Call(uint32_t operation, void* record) { return driver_.Call(operation, record); }
 
   // A gate as the host makes it: parsed first, the results kept.
   LdiGateIo Gate(const char* address, int32_t kind, void* cell) {
@@ -165,8 +59,9 @@ class PtyTransactions : public testing::Test {
   int32_t Read(LdiGateIo& io) { return Call(LDI_OP_SINGLE_READ, &io); }
   int32_t Write(LdiGateIo& io) { return Call(LDI_OP_SINGLE_WRITE, &io); }
 
-  Controller controller_;
-  Workspace ws_{};
+  PtyController controller_;
+  DriverInstance driver_{{}, 4711};  // no initialisation file of that number
+  Workspace& ws_ = driver_.workspace;
 };
 
 // The log without Send's RTS lines: a pseudo-terminal has no modem lines, so
@@ -323,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));
 
 // A host that set a locale of its own: the number's point is still a point.
 TEST_F(PtyTransactions, ReplyNumbersReadAlikeInEveryLocale) {
-  char directory[] = "/tmp/tcudvnt-locale-XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string directory = MakeTempDirectory("locale");
+  ASSERT_FALSE(directory.empty());
   const std::string make =
-      std::string("localedef -i de_DE -f UTF-8 ") + directory + "/de_DE.UTF-8 >/dev/null 2>&1";
+      "localedef -i de_DE -f UTF-8 " + directory + "/de_DE.UTF-8 >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0) << "localedef (the locales package) makes no de_DE";
-  setenv("LOCPATH", directory, 1);
+  setenv("LOCPATH", directory.c_str(), 1);
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   EXPECT_EQ(std::strtof("0.125", nullptr), 0.0f) << "the German locale is not in force";
 

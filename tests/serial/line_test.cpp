@@ -221,28 +221,23 @@ TEST_F(ReadReplyTest, CrLfAlone) {
   for (const auto& read : fake::CallsOf(Op::Read)) EXPECT_EQ(read.count, 1u);
 }
 
-TEST_F(ReadReplyTest, ASpaceAndThreeDigits) {
-  const Reply r = ReadWith(" 123\r\n", 32);
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.stored.substr(0, 8), std::string(" 123\r\n\0#", 8));
-}
-
-TEST_F(ReadReplyTest, AnInnerCrStaysText) {
-  const Reply r = ReadWith("1\r2\r\n", 32);
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.stored.substr(0, 6), std::string("1\r2\r\n\0", 6));
-}
-
-TEST_F(ReadReplyTest, ALeadingLfIsText) {
-  const Reply r = ReadWith("\n\r\n", 32);
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.stored.substr(0, 4), std::string("\n\r\n\0", 4));
-}
-
+// The line is stored whole with a NUL behind it, and nothing past that.
 TEST_F(ReadReplyTest, OnlyCrLfEndsTheLine) {
-  const Reply r = ReadWith("a\n\rb\r\n", 32);
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.stored.substr(0, 7), std::string("a\n\rb\r\n\0", 7));
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"a space and three digits", " 123\r\n"},
+      {"an inner CR stays text", "1\r2\r\n"},
+      {"a leading LF is text", "\n\r\n"},
+      {"LF CR inside is text", "a\n\rb\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reply r = ReadWith(c.line, 32);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.stored.substr(0, c.line.size() + 2), c.line + std::string("\0#", 2));
+  }
 }
 
 TEST_F(ReadReplyTest, TwentyNineTextBytesFitTheReplyBuffer) {

@@ -125,43 +125,50 @@ TEST_F(SioOpenTest, EveryFieldTheStepsDoNotSetKeepsItsValue) {
   EXPECT_EQ(s.fDsrSensitivity, before.fDsrSensitivity);
 }
 
-TEST_F(SioOpenTest, DtrGroup) {
-  EXPECT_EQ(OpenWith(0x0001 | 0x8000).fDtrControl, DTR_CONTROL_ENABLE);
-}
-TEST_F(SioOpenTest, DtrGroupOffsetBit) {
-  EXPECT_EQ(OpenWith(0x0100).fDtrControl, DTR_CONTROL_ENABLE);
-}
-TEST_F(SioOpenTest, DtrGroupHandshake) {
-  EXPECT_EQ(OpenWith(0x8000).fDtrControl, DTR_CONTROL_HANDSHAKE);
+// In each group of the word one bit wins; every case opens a fresh port.
+TEST_F(SioOpenTest, DtrAndRtsGroups) {
+  const struct {
+    const char* what;
+    uint16_t word;
+    uint8_t LineState::*field;
+    uint8_t expected;
+  } cases[] = {
+      {"DTR enable over handshake", 0x0001 | 0x8000, &LineState::fDtrControl, DTR_CONTROL_ENABLE},
+      {"DTR enable by the offset bit", 0x0100, &LineState::fDtrControl, DTR_CONTROL_ENABLE},
+      {"DTR handshake", 0x8000, &LineState::fDtrControl, DTR_CONTROL_HANDSHAKE},
+      {"RTS handshake over toggle", 0x1000 | 0x2000, &LineState::fRtsControl,
+       RTS_CONTROL_HANDSHAKE},
+      {"RTS enable over all", 0x0200 | 0x1000 | 0x2000, &LineState::fRtsControl,
+       RTS_CONTROL_ENABLE},
+      {"RTS toggle", 0x2000, &LineState::fRtsControl, RTS_CONTROL_TOGGLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    EXPECT_EQ(OpenWith(c.word).*c.field, c.expected);
+  }
 }
 
-TEST_F(SioOpenTest, RtsGroupHandshakeWinsOverToggle) {
-  EXPECT_EQ(OpenWith(0x1000 | 0x2000).fRtsControl, RTS_CONTROL_HANDSHAKE);
-}
-TEST_F(SioOpenTest, RtsGroupEnableWinsOverAll) {
-  EXPECT_EQ(OpenWith(0x0200 | 0x1000 | 0x2000).fRtsControl, RTS_CONTROL_ENABLE);
-}
-TEST_F(SioOpenTest, RtsGroupToggle) {
-  EXPECT_EQ(OpenWith(0x2000).fRtsControl, RTS_CONTROL_TOGGLE);
-}
-
-TEST_F(SioOpenTest, HandshakeGroupOnlyCtsWhenAllThree) {
-  const LineState s = OpenWith(0x0010 | 0x0020 | 0x4000);
-  EXPECT_TRUE(s.fOutxCtsFlow);
-  EXPECT_FALSE(s.fOutxDsrFlow);
-  EXPECT_FALSE(s.fDsrSensitivity);
-}
-TEST_F(SioOpenTest, HandshakeGroupDsrFlowBeforeSensitivity) {
-  const LineState s = OpenWith(0x0020 | 0x4000);
-  EXPECT_FALSE(s.fOutxCtsFlow);
-  EXPECT_TRUE(s.fOutxDsrFlow);
-  EXPECT_FALSE(s.fDsrSensitivity);
-}
-TEST_F(SioOpenTest, HandshakeGroupSensitivity) {
-  const LineState s = OpenWith(0x4000);
-  EXPECT_FALSE(s.fOutxCtsFlow);
-  EXPECT_FALSE(s.fOutxDsrFlow);
-  EXPECT_TRUE(s.fDsrSensitivity);
+TEST_F(SioOpenTest, HandshakeGroup) {
+  const struct {
+    const char* what;
+    uint16_t word;
+    bool cts;
+    bool dsrFlow;
+    bool dsrSensitivity;
+  } cases[] = {
+      {"only CTS when all three", 0x0010 | 0x0020 | 0x4000, true, false, false},
+      {"DSR flow before sensitivity", 0x0020 | 0x4000, false, true, false},
+      {"sensitivity", 0x4000, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const LineState s = OpenWith(c.word);
+    EXPECT_EQ(s.fOutxCtsFlow, c.cts);
+    EXPECT_EQ(s.fOutxDsrFlow, c.dsrFlow);
+    EXPECT_EQ(s.fDsrSensitivity, c.dsrSensitivity);
+  }
 }
 
 TEST_F(SioOpenTest, TheWordNeverClearsAHandshakeFlag) {

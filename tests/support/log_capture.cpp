@@ -13,9 +13,13 @@ std::vector<LogLine>& Lines() {
 
 }  // namespace
 
-void ClearLog() { Lines().clear(); }
+void ClearLog() {
+  Lines().clear();
+}
 
-const std::vector<LogLine>& LogLines() { return Lines(); }
+const std::vector<LogLine>& LogLines() {
+  return Lines();
+}
 
 std::vector<std::string> LogTexts() {
   std::vector<std::string> texts;
@@ -23,10 +27,16 @@ std::vector<std::string> LogTexts() {
   return texts;
 }
 
+Log CapturedLog() {
+  Log log;
+  for (const LogLine& line : Lines()) log.emplace_back(line.level, line.text);
+  return log;
+}
+
 }  // namespace tcudv::test
 
 extern "C" __attribute__((visibility("default"))) int marvex_err(int level, const char* format,
-                                                                  ...) {
+                                                                 ...) {
   char text[512];
   va_list args;
   va_start(args, format);

@@ -3,6 +3,7 @@
 #define TCUDVNT_TESTS_LOG_CAPTURE_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tcudv::test {
@@ -18,6 +19,9 @@ void ClearLog();
 const std::vector<LogLine>& LogLines();
 // The texts alone, for comparing whole sequences.
 std::vector<std::string> LogTexts();
+// Each line's level and text.
+using Log = std::vector<std::pair<int, std::string>>;
+Log CapturedLog();
 
 }  // namespace tcudv::test
 

@@ -1,7 +1,6 @@
 // The host tool, through LdiMain and the real driver, against the simulator on a
 // pseudo-terminal: what a person wiring a host to a line of controllers sees.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../host/run_tool.h"
+#include "run_tool.h"
+#include "support/pty.h"
 #include "support/sim_process.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
@@ -394,9 +395,8 @@ TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
     ASSERT_TRUE(tool.WaitFor("failures 1 of", false, 10000));
     const size_t failed = tool.OutputSize();
     // The pseudo-terminal the simulator had is taken meanwhile: it comes back under another.
-    int heldMaster = -1;
-    int heldSlave = -1;
-    ASSERT_EQ(openpty(&heldMaster, &heldSlave, nullptr, nullptr, nullptr), 0);
+    const Pty held(Pty::Slave::kHeld);
+    ASSERT_TRUE(held.ok());
     sim = std::make_unique<SimProcess>(
         TCUDV_SIM_PATH, std::vector<std::string>{"--nodes", "1", "--drift", "0", "--link", link});
     ASSERT_TRUE(sim->Started());
@@ -410,8 +410,6 @@ TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
     EXPECT_NE(first, std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(note, first + 1), std::string::npos) << run.out;
     EXPECT_TRUE(Has(run.out, "01SET: ")) << run.out;  // the summary
-    close(heldSlave);
-    close(heldMaster);
   }
 }
 

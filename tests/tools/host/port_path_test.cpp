@@ -11,15 +11,15 @@
 #include <fstream>
 #include <string>
 
+#include "support/pty.h"
+#include "support/temp_directory.h"
+
 namespace tcudv::host {
 namespace {
 
 class Scratch {
  public:
-  Scratch() {
-    std::string pattern = testing::TempDir() + "tcudv_port_path_XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  Scratch() : path_(test::MakeTempDirectory("port_path")) {}
   ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
   std::string Path(const std::string& name) const { return path_ + "/" + name; }
 
@@ -93,14 +93,10 @@ TEST(PortPath, TheCauseOfAPortThatDoesNotOpen) {
   std::ofstream(file) << "x";
 
   // A pseudo-terminal whose slave another program holds locked, as the driver locks a port.
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
-  const int holder = open(slave.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  const test::Pty locked(test::Pty::Slave::kHeld);
+  ASSERT_TRUE(locked.ok());
+  const std::string slave = locked.path();
+  ASSERT_EQ(flock(locked.slave(), LOCK_EX | LOCK_NB), 0);
 
   const struct {
     std::string name;
@@ -116,8 +112,6 @@ TEST(PortPath, TheCauseOfAPortThatDoesNotOpen) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(WhyPortDoesNotOpen(c.name), c.cause);
   }
-  close(holder);
-  close(master);
 
   // Root opens anything, so the permission check needs another user.
   if (geteuid() != 0) {

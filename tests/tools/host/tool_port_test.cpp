@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::host::test {
 namespace {
@@ -106,10 +107,9 @@ TEST(ToolWrite, AnyBadGateOrValueMeansNothingIsWritten) {
 }
 
 TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
-  char pattern[] = "/tmp/tcudv_host_XXXXXX";
-  const char* directory = mkdtemp(pattern);
-  ASSERT_NE(directory, nullptr);
-  const std::string file = std::string(directory) + "/TCUDV05.INT";
+  const std::string directory = tcudv::test::MakeTempDirectory("host");
+  ASSERT_FALSE(directory.empty());
+  const std::string file = directory + "/TCUDV05.INT";
   std::ofstream(file) << "INT 1 = 1\n";
 
   // With one decimal place INT becomes a float gate; without the file it is a word gate.
@@ -143,7 +143,7 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
   EXPECT_EQ(first, "INT 1 = 1");
 
   unlink(file.c_str());
-  rmdir(directory);
+  rmdir(directory.c_str());
 }
 
 TEST(ToolPoll, PlainLinesPerRoundWhenNotOnATerminal) {

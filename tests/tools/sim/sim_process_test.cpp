@@ -1,12 +1,11 @@
 // The real tcudv-sim binary, talked to over a pseudo-terminal as the driver would.
+#include "support/sim_process.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,8 +15,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/pty.h"
+#include "support/temp_directory.h"
 
+namespace tcudv::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -70,90 +71,13 @@ int OpenRaw(const std::string& path) {
   return fd;
 }
 
-class Simulator {
- public:
-  explicit Simulator(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {TCUDV_SIM_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return;
-    stderrPath_ = TempPath("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    stdout_ = out[0];
-  }
-
-  ~Simulator() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-    unlink(stderrPath_.c_str());
-  }
-
-  // The first line it prints: the path to open.
-  std::string FirstLine() {
-    std::string text;
-    const auto deadline = Clock::now() + kPatience;
-    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
-      const std::string more = ReadBytes(stdout_, 1);
-      if (more.empty()) break;
-      text += more;
-    }
-    return text.substr(0, text.find('\n'));
-  }
-
-  // Sends `signal` and waits for the exit; the exit status, or -1.
-  int Stop(int signal) {
-    kill(pid_, signal);
-    return Wait();
-  }
-
-  int Wait() {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::string Stderr() const {
-    std::ifstream file(stderrPath_);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::string stderrPath_;
-};
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream file(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(SimProcess, AnswersTheDriversFramesOnAPseudoTerminal) {
   const std::string link = TempPath("link");
   const std::string events = TempPath("events");
   const std::string state = TempPath("state");
-  Simulator sim({"--nodes", "1-2", "--silent", "2", "--drift", "0", "--link", link, "--events",
-                 events, "--state-file", state});
-  const std::string path = sim.FirstLine();
+  SimProcess sim(TCUDV_SIM_PATH, {"--nodes", "1-2", "--silent", "2", "--drift", "0", "--link", link,
+                                  "--events", events, "--state-file", state});
+  const std::string path = sim.SlavePath();
   ASSERT_FALSE(path.empty()) << sim.Stderr();
   char target[256] = {};
   ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
@@ -179,7 +103,7 @@ TEST(SimProcess, AnswersTheDriversFramesOnAPseudoTerminal) {
   struct stat gone {};
   EXPECT_NE(lstat(link.c_str(), &gone), 0) << "the link outlived the simulator";
 
-  const std::vector<std::string> lines = Lines(events);
+  const std::vector<std::string> lines = FileLines(events);
   ASSERT_EQ(lines.size(), 9u);
   const char* const expected[] = {
       "\t\"N02TA*\"\tsilent\t-\tnone\t0\t\"\"",
@@ -196,7 +120,7 @@ TEST(SimProcess, AnswersTheDriversFramesOnAPseudoTerminal) {
     EXPECT_TRUE(lines[i].starts_with(std::to_string(i + 1) + "\t")) << lines[i];
     EXPECT_TRUE(lines[i].ends_with(expected[i])) << lines[i];
   }
-  const std::vector<std::string> nodes = Lines(state);
+  const std::vector<std::string> nodes = FileLines(state);
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_NE(nodes[0].find("node=1 TMP=21 INP=21 SET=-20 "), std::string::npos) << nodes[0];
   EXPECT_NE(nodes[0].find(" A2R=0"), std::string::npos) << nodes[0];
@@ -207,14 +131,14 @@ TEST(SimProcess, AnswersTheDriversFramesOnAPseudoTerminal) {
 
 TEST(SimProcess, ServesASerialDeviceWithFaults) {
   // A pseudo-terminal of the test's own stands in for the adapter; its slave is the device.
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string device = ptsname(master);
-  Simulator sim({"--device", device, "--baud", "19200", "--nodes", "4", "--unanswered", "4:PWR",
-                 "--fault-rate", "hash=1", "--seed", "3", "--delay", "300"});
-  EXPECT_EQ(sim.FirstLine(), device) << sim.Stderr();
+  const Pty adapter;
+  ASSERT_TRUE(adapter.ok());
+  const int master = adapter.master();
+  const std::string device = adapter.path();
+  SimProcess sim(TCUDV_SIM_PATH,
+                 {"--device", device, "--baud", "19200", "--nodes", "4", "--unanswered", "4:PWR",
+                  "--fault-rate", "hash=1", "--seed", "3", "--delay", "300"});
+  EXPECT_EQ(sim.SlavePath(), device) << sim.Stderr();
   // Unanswered PWR gives nothing; the hash fault then marks the TMP reply, which is held back
   // by the delay: nothing may come early.
   WriteAll(master, "N04TC*N04TA*");
@@ -223,15 +147,14 @@ TEST(SimProcess, ServesASerialDeviceWithFaults) {
   ASSERT_GE(reply.size(), 2u);
   EXPECT_EQ(reply.substr(0, 2), " #");
   EXPECT_EQ(sim.Stop(SIGINT), 0) << sim.Stderr();
-  close(master);
 }
 
 TEST(SimProcess, LinkReplacesOnlyADanglingLinkOfAnEarlierSimulator) {
   const std::string link = TempPath("stale");
   ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
   {
-    Simulator sim({"--link", link});
-    const std::string path = sim.FirstLine();
+    SimProcess sim(TCUDV_SIM_PATH, {"--link", link});
+    const std::string path = sim.SlavePath();
     char target[256] = {};
     ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << sim.Stderr();
     EXPECT_EQ(path, target);
@@ -247,9 +170,9 @@ TEST(SimProcess, LinkRefusesWhatIsNotItsOwnWithTheReason) {
   const std::string foreign = TempPath("foreign");
   ASSERT_EQ(symlink("/nonexistent/old/pts", foreign.c_str()), 0);
   const std::string live = TempPath("live");
-  Simulator first({"--link", live});
+  SimProcess first(TCUDV_SIM_PATH, {"--link", live});
   char firstTarget[256] = {};
-  ASSERT_NE(first.FirstLine(), "");
+  ASSERT_NE(first.SlavePath(), "");
   ASSERT_GT(readlink(live.c_str(), firstTarget, sizeof firstTarget - 1), 0);
 
   const struct {
@@ -262,12 +185,12 @@ TEST(SimProcess, LinkRefusesWhatIsNotItsOwnWithTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    Simulator sim({"--link", c.path});
+    SimProcess sim(TCUDV_SIM_PATH, {"--link", c.path});
     EXPECT_EQ(sim.Wait(), 2);
     EXPECT_NE(sim.Stderr().find(c.reason), std::string::npos) << sim.Stderr();
   }
   // Nothing was touched: the file keeps its text, each link its target.
-  EXPECT_EQ(Lines(file), std::vector<std::string>{"precious"});
+  EXPECT_EQ(FileLines(file), std::vector<std::string>{"precious"});
   char target[256] = {};
   ASSERT_GT(readlink(foreign.c_str(), target, sizeof target - 1), 0);
   EXPECT_STREQ(target, "/nonexistent/old/pts");
@@ -294,7 +217,7 @@ TEST(SimProcess, ExitStatusTellsUsageFromSuccess) {
       {{"--link", "/nonexistent/dir/link"}, 2},
   };
   for (const Case& c : cases) {
-    Simulator sim(c.args);
+    SimProcess sim(TCUDV_SIM_PATH, c.args);
     const int status = sim.Wait();
     EXPECT_EQ(status, c.status) << c.args[0] << ": " << sim.Stderr();
     if (c.status == 2) {
@@ -304,3 +227,4 @@ TEST(SimProcess, ExitStatusTellsUsageFromSuccess) {
 }
 
 }  // namespace
+}  // namespace tcudv::test

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "allocation_counter.h"
-#include "allocation_tally.h"
+#include "support/allocation_counter.h"
+#include "support/allocation_tally.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);

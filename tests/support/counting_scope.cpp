@@ -1,5 +1,5 @@
-#include "allocation_counter.h"
-#include "allocation_tally.h"
+#include "support/allocation_counter.h"
+#include "support/allocation_tally.h"
 
 namespace tcudv::test {
 

@@ -1,11 +1,8 @@
 #include "support/sim_process.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,13 +10,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_directory.h"
+
 extern char** environ;
 
 namespace tcudv::test {
 namespace {
 
 // Generous: the bound only keeps a broken simulator from hanging the test.
-constexpr int kStartPatienceMs = 10000;
+constexpr int kStartPatienceMs = 20000;
 
 std::string ReadFirstLine(int fd) {
   std::string text;
@@ -37,16 +36,25 @@ std::string ReadFirstLine(int fd) {
 
 }  // namespace
 
-SimProcess::SimProcess(const std::string& binary, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {binary};
-  all.insert(all.end(), args.begin(), args.end());
+SimProcess::SimProcess(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string ignored;
+  Start(program, arguments, ignored);
+}
+
+bool SimProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                       std::string& error, const std::string& logPath) {
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
+  for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  stderrPath_ = logPath.empty() ? MakeTempDirectory("sim") + "/stderr" : logPath;
   int out[2];
-  if (pipe(out) != 0) return;
-  stderrPath_ = MakeTempDirectory("sim") + "/stderr";
+  if (pipe(out) != 0) {
+    error = "no pipe for " + program;
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -57,14 +65,18 @@ SimProcess::SimProcess(const std::string& binary, const std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   stdout_ = out[0];
-  if (pid_ > 0) slavePath_ = ReadFirstLine(stdout_);
+  if (pid_ <= 0) {
+    error = "cannot start " + program;
+    return false;
+  }
+  slavePath_ = ReadFirstLine(stdout_);
+  if (slavePath_.empty()) error = program + " did not name the port it serves; see " + stderrPath_;
+  return Started();
 }
 
 SimProcess::~SimProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
+  // SIGTERM, not SIGKILL: the simulator then removes the link it placed.
+  if (pid_ > 0) Stop();
   // Kept open until the end: a closed pipe would kill the simulator at its next line.
   if (stdout_ >= 0) close(stdout_);
 }
@@ -81,25 +93,18 @@ std::string SimProcess::Stderr() const {
   return text.str();
 }
 
-int SimProcess::Stop() {
+int SimProcess::Stop(int signal) {
   if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
+  kill(pid_, signal);
+  return Wait();
+}
+
+int SimProcess::Wait() {
+  if (pid_ <= 0) return -1;
   int status = 0;
   const pid_t done = waitpid(pid_, &status, 0);
   pid_ = -1;
   return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string MakeTempDirectory(const std::string& stem) {
-  std::string pattern = testing::TempDir() + "tcudv_" + stem + "_XXXXXX";
-  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
-std::vector<std::string> FileLines(const std::string& path) {
-  std::ifstream file(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace tcudv::test

@@ -1,7 +1,7 @@
 // The fake comm layer itself: what the other tests rely on.
-#include <gtest/gtest.h>
-
 #include "fake/fake_comm.h"
+
+#include <gtest/gtest.h>
 
 namespace tcudv::test {
 namespace {
@@ -30,32 +30,19 @@ TEST_F(FakeCommTest, DevicesOpenByNameExclusivelyWithDistinctHandles) {
   const CommHandle again = CommOpen("COM1");
   EXPECT_NE(again, kInvalidHandle);
   EXPECT_NE(again, a);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "Open COM2", "Open COM1 failed", "Open COM3 failed", "Close",
-                                  "Close failed", "Open COM1"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "Open COM2", "Open COM1 failed", "Open COM3 failed",
+                                  "Close", "Close failed", "Open COM1"}));
   EXPECT_EQ(fake::Calls()[0].opened, a);
 }
 
-TEST_F(FakeCommTest, NulOpensTwiceAndFailsThePortCalls) {
+// What NUL shares with the real layer is in the conformance suite; here, the fake's own.
+TEST_F(FakeCommTest, NulTakesNoTimeAndCountsItsOpens) {
   const CommHandle a = CommOpen("NUL");
   const CommHandle b = CommOpen("NUL");
   ASSERT_NE(a, kInvalidHandle);
   ASSERT_NE(b, kInvalidHandle);
-  EXPECT_NE(a, b);
-  LineState state{};
-  CommTimeouts timeouts{};
-  QueueCounts counts{};
-  EXPECT_FALSE(CommGetState(a, &state));
-  EXPECT_FALSE(CommSetState(a, state));
-  EXPECT_FALSE(CommGetTimeouts(a, &timeouts));
-  EXPECT_FALSE(CommSetTimeouts(a, timeouts));
-  EXPECT_FALSE(CommSetupQueues(a, 1200, 1200));
-  EXPECT_FALSE(CommClearError(a, &counts));
-  EXPECT_FALSE(CommSetRts(a));
-  EXPECT_FALSE(CommClearRts(a));
-  uint32_t moved = 99;
-  EXPECT_TRUE(CommWrite(a, "abc", 3, &moved));
-  EXPECT_EQ(moved, 3u);
   char byte = 0;
+  uint32_t moved = 99;
   EXPECT_TRUE(CommRead(a, &byte, 1, &moved));
   EXPECT_EQ(moved, 0u);
   EXPECT_EQ(fake::NowMs(), 0u);
@@ -95,7 +82,8 @@ TEST_F(FakeCommTest, ReadsTakeWhatIsThereOrWaitTheirTimeout) {
   port.timeouts = CommTimeouts{0xFFFFFFFFu, 0, 0, 0, 0};
   EXPECT_TRUE(CommRead(h, bytes, 4, &moved));
   EXPECT_EQ(fake::NowMs(), 540u);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "Read 1 -> 'a'", "Read 4 -> 'b'", "Read 4 -> ''", "Read 4 -> ''"}));
+  EXPECT_EQ(fake::Trace(),
+            (Lines{"Open COM1", "Read 1 -> 'a'", "Read 4 -> 'b'", "Read 4 -> ''", "Read 4 -> ''"}));
 }
 
 TEST_F(FakeCommTest, ArrivalsComeWhenTheClockReachesThem) {
@@ -189,8 +177,9 @@ TEST_F(FakeCommTest, TraceOfStateAndTimeouts) {
   CommWrite(h, "\x01\xFF", 2, nullptr);
   CommSetBreak(h);
   CommClearBreak(h);
-  EXPECT_EQ(fake::Trace(), (Lines{"GetState", "SetState 4800 7 1 2", "SetTimeouts 1 2 3 4 5", "SetupQueues 10 20",
-                                  "Write \\x01\\xFF", "SetBreak", "ClearBreak"}));
+  EXPECT_EQ(fake::Trace(),
+            (Lines{"GetState", "SetState 4800 7 1 2", "SetTimeouts 1 2 3 4 5", "SetupQueues 10 20",
+                   "Write \\x01\\xFF", "SetBreak", "ClearBreak"}));
   EXPECT_EQ(fake::DeviceOf(h).state.baudRate, 4800u);
   EXPECT_EQ(fake::DeviceOf(h).outputQueue, 20u);
 }

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "allocation_counter.h"
-#include "allocation_tally.h"
+#include "support/allocation_counter.h"
+#include "support/allocation_tally.h"
 
 // The sanitizer runtime's hook interface (gcc installs no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocation)(const volatile void*,

@@ -1,0 +1,56 @@
+// A controller on the master side of a pseudo-terminal, on a thread of its
+// own: it records each frame the driver sends (up to '*') and answers the
+// frames its script knows.
+#ifndef TCUDVNT_TESTS_SUPPORT_PTY_CONTROLLER_H
+#define TCUDVNT_TESTS_SUPPORT_PTY_CONTROLLER_H
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/pty.h"
+
+namespace tcudv::test {
+
+class PtyController {
+ public:
+  // Frame (as "N01TB*") to the bytes sent back; a frame not in the script gets nothing.
+  explicit PtyController(std::map<std::string, std::string> answers = {});
+  ~PtyController();
+  PtyController(const PtyController&) = delete;
+  PtyController& operator=(const PtyController&) = delete;
+
+  bool ok() const { return pty_.ok(); }
+  // "/dev/pts/N", for the driver to open, and "pts/N", as a start-up record names it.
+  const std::string& SlavePath() const { return pty_.path(); }
+  std::string PortName() const { return pty_.name(); }
+
+  void Answer(const std::string& frame, const std::string& reply);
+  // Every answer from now on comes this many milliseconds after its frame.
+  void AnswerLate(int delayMs) { delayMs_ = delayMs; }
+  // Bytes put into the driver's input now, unasked.
+  void SendUnasked(const std::string& bytes) { pty_.Put(bytes); }
+  // The frames received so far, once at least `count` have come (or 2 s passed).
+  std::vector<std::string> Frames(size_t count = 0);
+  void ClearFrames();
+
+ private:
+  void Serve();
+
+  // The slave is held: the line stays up while the driver has the port closed.
+  Pty pty_{Pty::Slave::kHeld};
+  std::mutex mutex_;
+  std::map<std::string, std::string> answers_;
+  std::vector<std::string> frames_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> delayMs_{0};
+  std::thread thread_;
+};
+
+}  // namespace tcudv::test
+
+#endif
