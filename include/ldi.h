@@ -73,12 +73,12 @@ typedef struct LdiLineParams {
 
 /* Host call record: LdiMain's argument.        32-bit / 64-bit offsets */
 typedef struct LdiCall {
-  void* workspace;     /*  0 /  0: the instance's workspace */
-  uint32_t operation;  /*  4 /  8: operation code 0 to 16 */
-  uint32_t instance;   /*  8 / 12: instance number (names the init file) */
-  uint32_t unused12;   /* 12 / 16 */
-  void* record;        /* 16 / 24: the operation's record */
-} LdiCall;             /* 20 / 32 bytes */
+  void* workspace;    /*  0 /  0: the instance's workspace */
+  uint32_t operation; /*  4 /  8: operation code 0 to 16 */
+  uint32_t instance;  /*  8 / 12: instance number (names the init file) */
+  uint32_t unused12;  /* 12 / 16 */
+  void* record;       /* 16 / 24: the operation's record */
+} LdiCall;            /* 20 / 32 bytes */
 
 /* Driver info record, filled by operation 14.   32-bit / 64-bit offsets */
 typedef struct LdiInfo {

@@ -20,6 +20,8 @@ int StderrLog(int /*level*/, const char* format, ...) {
 
 }  // namespace
 
-HostLogFunction HostLogTarget() { return marvex_err != nullptr ? marvex_err : StderrLog; }
+HostLogFunction HostLogTarget() {
+  return marvex_err != nullptr ? marvex_err : StderrLog;
+}
 
 }  // namespace tcudv

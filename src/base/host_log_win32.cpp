@@ -5,6 +5,8 @@ extern "C" int err(int level, const char* format, ...);
 
 namespace tcudv {
 
-HostLogFunction HostLogTarget() { return err; }
+HostLogFunction HostLogTarget() {
+  return err;
+}
 
 }  // namespace tcudv

@@ -7,7 +7,9 @@ namespace {
 
 constexpr bool kNarrow = sizeof(void*) == 4;
 
-constexpr size_t At(size_t narrow, size_t wide) { return kNarrow ? narrow : wide; }
+constexpr size_t At(size_t narrow, size_t wide) {
+  return kNarrow ? narrow : wide;
+}
 
 }  // namespace
 

@@ -7,8 +7,12 @@ uint32_t endedFlag = 0;
 
 }  // namespace
 
-bool DriverEnded() { return endedFlag != 0; }
+bool DriverEnded() {
+  return endedFlag != 0;
+}
 
-void SetEndedFlag(uint32_t value) { endedFlag = value; }
+void SetEndedFlag(uint32_t value) {
+  endedFlag = value;
+}
 
 }  // namespace tcudv

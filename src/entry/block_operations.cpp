@@ -12,8 +12,14 @@ int32_t RefuseBlocks() {
 
 }  // namespace
 
-int32_t BlockAddressParser(LdiCall*) { return RefuseBlocks(); }
-int32_t BlockRead(LdiCall*) { return RefuseBlocks(); }
-int32_t BlockWrite(LdiCall*) { return RefuseBlocks(); }
+int32_t BlockAddressParser(LdiCall*) {
+  return RefuseBlocks();
+}
+int32_t BlockRead(LdiCall*) {
+  return RefuseBlocks();
+}
+int32_t BlockWrite(LdiCall*) {
+  return RefuseBlocks();
+}
 
 }  // namespace tcudv

@@ -56,8 +56,9 @@ bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
     if (out == 0 && port->lineStatus && TransmitterBusy(fd)) out = 1;
   }
   if (counts != nullptr) {
-    counts->cbInQue =
-        query == QueueQuery::kOutput ? 0 : (in > 0 ? static_cast<uint32_t>(in) : 0) + Buffered(*port);
+    counts->cbInQue = query == QueueQuery::kOutput
+                          ? 0
+                          : (in > 0 ? static_cast<uint32_t>(in) : 0) + Buffered(*port);
     counts->cbOutQue = out > 0 ? static_cast<uint32_t>(out) : 0;
   }
   return true;

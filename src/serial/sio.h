@@ -10,11 +10,11 @@
 namespace tcudv {
 
 inline constexpr int32_t SIO_OK = 0;
-inline constexpr int32_t SIO_OPEN_FAILED = 1;   // also: time-outs not set; last drain read failed
+inline constexpr int32_t SIO_OPEN_FAILED = 1;  // also: time-outs not set; last drain read failed
 inline constexpr int32_t SIO_SHORT_WRITE = 2;
 inline constexpr int32_t SIO_GET_STATE_FAILED = 4;
 inline constexpr int32_t SIO_SET_STATE_FAILED = 5;
-inline constexpr int32_t SIO_IO_FAILED = 7;    // read, write or close failed; read timed out
+inline constexpr int32_t SIO_IO_FAILED = 7;  // read, write or close failed; read timed out
 
 int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
                 CommHandle* handle);

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "core/lifecycle_fixture.h"
 #include "base/parameter_table.h"
+#include "core/lifecycle_fixture.h"
 
 namespace tcudv::test {
 namespace {

@@ -33,7 +33,9 @@ TEST(Dispatch, BlockOperationsAreRefusedWithOneLine) {
   }
 }
 
-TEST(Dispatch, NullCallRecordIsRefused) { EXPECT_EQ(LdiMain(nullptr), LDI_REFUSED); }
+TEST(Dispatch, NullCallRecordIsRefused) {
+  EXPECT_EQ(LdiMain(nullptr), LDI_REFUSED);
+}
 
 }  // namespace
 }  // namespace tcudv::test

@@ -31,8 +31,9 @@ TEST(GetLdiInfo, FillsEveryFieldWithoutAWorkspace) {
   EXPECT_EQ(info.defaultLineParams.stopBits, 0);
   EXPECT_EQ(info.defaultLineParams.parity, 2);
   EXPECT_EQ(info.unused28, 0u);
-  EXPECT_EQ(LogLines(),
-            (std::vector<LogLine>{{8, "LDIYY> GetLdiInfo() exited", "LDIYY> GetLdiInfo() exited"}}));
+  EXPECT_EQ(
+      LogLines(),
+      (std::vector<LogLine>{{8, "LDIYY> GetLdiInfo() exited", "LDIYY> GetLdiInfo() exited"}}));
 }
 
 TEST(GetLdiInfo, NameIsTwoTextsInARow) {

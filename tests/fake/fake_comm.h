@@ -33,13 +33,13 @@ enum class Op {
 // One call of the comm layer, as the code under test made it.
 struct Call {
   Op op;
-  CommHandle handle;   // 0 for Open and Sleep
-  std::string bytes;   // Open: the name; Write: the bytes offered; Read: the bytes delivered
-  uint32_t count;      // Read, Write: bytes asked; Sleep: milliseconds; SetupQueues: input size
-  uint32_t moved;      // Read, Write: bytes moved
-  bool ok;             // what the call returned
-  uint64_t atMs;       // the virtual clock when the call began
-  LineState state;     // SetState: the state written
+  CommHandle handle;      // 0 for Open and Sleep
+  std::string bytes;      // Open: the name; Write: the bytes offered; Read: the bytes delivered
+  uint32_t count;         // Read, Write: bytes asked; Sleep: milliseconds; SetupQueues: input size
+  uint32_t moved;         // Read, Write: bytes moved
+  bool ok;                // what the call returned
+  uint64_t atMs;          // the virtual clock when the call began
+  LineState state;        // SetState: the state written
   CommTimeouts timeouts;  // SetTimeouts: the time-outs written
   uint32_t outputSize = 0;  // SetupQueues: output size
   QueueCounts counts{};     // ClearError: the counts reported
@@ -57,10 +57,10 @@ struct Arrival {
 
 struct Device {
   std::string name;
-  LineState state;        // as GetState reports it; SetState replaces it
-  CommTimeouts timeouts;  // as GetTimeouts reports it; SetTimeouts replaces it
-  std::string input;      // bytes waiting to be read
-  Responder responder;    // may be empty: the device answers nothing
+  LineState state;                   // as GetState reports it; SetState replaces it
+  CommTimeouts timeouts;             // as GetTimeouts reports it; SetTimeouts replaces it
+  std::string input;                 // bytes waiting to be read
+  Responder responder;               // may be empty: the device answers nothing
   uint32_t writeLimit = UINT32_MAX;  // the most bytes one write takes
   uint32_t drainPolls = 0;  // ClearError calls after a write that still report output waiting
   bool rts = false;
@@ -68,12 +68,12 @@ struct Device {
   CommHandle handle = 0;
   // Added: more of the device, as the fake keeps it.
   std::vector<Arrival> arrivals;  // later input, in time order (see Arrive)
-  uint32_t inputQueue = 0;   // SetupQueues' sizes
+  uint32_t inputQueue = 0;        // SetupQueues' sizes
   uint32_t outputQueue = 0;
   bool breakOn = false;
-  uint32_t outWaiting = 0;   // what ClearError reports as cbOutQue while drainPolls last
-  uint32_t drainLeft = 0;    // ClearError calls still to report output waiting
-  bool isNull = false;       // "NUL": opens any number of times, fails every port call
+  uint32_t outWaiting = 0;  // what ClearError reports as cbOutQue while drainPolls last
+  uint32_t drainLeft = 0;   // ClearError calls still to report output waiting
+  bool isNull = false;      // "NUL": opens any number of times, fails every port call
 };
 
 // Forgets every device, failure, call and the clock; "NUL" always exists
