@@ -29,6 +29,10 @@ bash scripts/check_docs.sh
 step setup
 bash scripts/setup.sh
 
+step "format: every C++ file as .clang-format lays it out"
+find include src tools tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format-14 --dry-run --Werror
+
 presets=(native)
 $with_32bit && presets+=(linux-i386)
 presets+=(mingw-i686 mingw-x86_64)
