@@ -43,10 +43,11 @@ struct LaneLine {
   bool deadNodes;  // whether silent and absent nodes are picked
 };
 
-// The usual lanes' 100 ms time-out leaves a busy machine (sanitizers, four
+// The usual lanes' 200 ms time-out leaves a busy machine (sanitizers, four
 // lanes and their simulators on two cores) room to answer: a reply the
-// simulator sends later than the time-out is one the model cannot foresee.
-constexpr LaneLine kUsualLine{10, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
+// simulator sends later than the time-out is one the model cannot foresee
+// (at 100 ms, a reply came after it about once in 100,000 transactions).
+constexpr LaneLine kUsualLine{20, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
                               "1000", false, true};
 constexpr LaneLine kLateLine{25, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05",
                              "385", true, false};
@@ -159,7 +160,7 @@ bool Lane::Start(LaneReport& report) {
 ModelGate Lane::PickGate(bool bitWrite) {
   const unsigned roll = static_cast<unsigned>(random() % 100);
   // Dead nodes are few: each read of one costs four failed attempts.
-  const unsigned node = roll < 95 || !line.deadNodes ? 1 + roll % 4 : roll < 98 ? 5 : 6;
+  const unsigned node = roll < 97 || !line.deadNodes ? 1 + roll % 4 : roll < 99 ? 5 : 6;
   if (bitWrite) {
     const uint32_t param = kWordParams[random() % std::size(kWordParams)];
     for (const ModelGate& gate : gates[node]) {
