@@ -47,8 +47,10 @@ struct LaneLine {
 // lanes and their simulators on two cores) room to answer: a reply the
 // simulator sends later than the time-out is one the model cannot foresee
 // (at 100 ms, a reply came after it about once in 100,000 transactions).
-constexpr LaneLine kUsualLine{20, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.003",
-                              "1000", false, true};
+// Their late replies come after the longest transaction (six failed attempts
+// of about 420 ms), so they are beyond the quiet wait and are waited out.
+constexpr LaneLine kUsualLine{20, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.001",
+                              "3000", false, true};
 constexpr LaneLine kLateLine{25, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05",
                              "385", true, false};
 constexpr unsigned kLateLane = 1;
