@@ -19,6 +19,7 @@ constexpr bool IsNode(uint32_t node) {
   return node >= kFirstNode && node <= kLastNode;
 }
 
+// 10 to the power `position`, wrapping at 32 bits.
 constexpr uint32_t DigitPlace(uint32_t position) {
   uint32_t place = 1;
   for (uint32_t i = 0; i < position; ++i) place *= 10;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/gate.h"
+
 namespace tcudv {
 namespace {
 
@@ -109,10 +111,7 @@ size_t WholeDigits(double m, size_t minDigits, char (&digits)[kMaxDigits]) {
 }  // namespace
 
 uint32_t Pow10(uint32_t n) {
-  const uint16_t exponent = static_cast<uint16_t>(n);
-  uint32_t power = 1;
-  for (uint16_t i = 0; i < exponent; ++i) power *= 10;
-  return power;
+  return DigitPlace(static_cast<uint16_t>(n));
 }
 
 uint8_t FormatValue(char* text, float value) {
