@@ -161,7 +161,9 @@ TEST(EndToEnd, EachFaultGivesTheResultTheDriversRulesPredict) {
   for (const FaultCase& c : cases) {
     Line line(c.simArgs);
     ASSERT_TRUE(line.Started()) << c.name;
-    const ToolRun run = line.Tool("read", {c.gate});
+    // 200 ms: a reply that a busy or emulated machine delivers after the
+    // default 40 ms would turn one fault into another.
+    const ToolRun run = line.Tool("read", {c.gate, "--timeout", "200"});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << Joined(c.simArgs) << "\n"
                                         << run.out << run.err;
   }
