@@ -168,8 +168,10 @@ TEST_F(ReadTransaction, ReplyLongerThanTheReplyBufferIsNoReply) {
   Answer("N02TA*", fits + "0\r\n");
   EXPECT_EQ(Read(io), 2);
   // The LF left of the long line is waited out, not taken for the next reply.
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> AwaitQuietLine() late bytes discarded: 1",
-                               "LDIYY> DoRead() Read reply error retry 1 for gate 0",
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+                               "LDIYY> AwaitQuietLine() late bytes discarded: 1",
+                               "LDIYY> AwaitQuietLine() replies come late: a quiet line of one "
+                               "reply time-out before every frame",
                                "LDIYY> DoRead() Read reply error retry 2 for gate 0",
                                "LDIYY> DoRead() Read reply error retry 3 for gate 0",
                                "LDIYY> SingleRead(), ret val is 2"}));
@@ -220,7 +222,14 @@ TEST_F(ReadTransaction, SendFailingEveryTimeFailsWithTwo) {
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   EXPECT_EQ(Read(io), 2);
   EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 3u);
-  EXPECT_EQ(fake::CallsOf(fake::Op::Read).size(), 0u);
+  // No reply is read after a frame that did not go out: after each write the
+  // next read is the following frame's listening, once RTS has dropped.
+  bool afterWrite = false;
+  for (const fake::Call& call : fake::Calls()) {
+    if (call.op == fake::Op::Write) afterWrite = true;
+    if (call.op == fake::Op::ClearRts) afterWrite = false;
+    EXPECT_FALSE(afterWrite && call.op == fake::Op::Read);
+  }
   EXPECT_EQ(LogTexts().back(), "LDIYY> SingleRead(), ret val is 2");
   EXPECT_EQ(LogTexts()[1], "LDIYY> DoRead() Send request error retry 1 for gate 2");
   EXPECT_EQ(LogTexts()[5], "LDIYY> DoRead() Send request error retry 3 for gate 2");
