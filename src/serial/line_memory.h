@@ -19,6 +19,7 @@ inline constexpr uint8_t kQuietFramesOwed = 2;
 inline constexpr uint8_t kRepliesInTime = 16;
 
 struct LineMemory {
+  uint32_t frameTick;             // when the port's last frame was out and RTS down
   uint32_t endTick;               // when the port's last exchange ended: its frame, or its reply
   bool exchanged;                 // endTick holds a time
   uint8_t quietOwed;              // frames still to wait for a quiet line

@@ -62,6 +62,12 @@ bool TakeWaiting(CommHandle handle, const CommTimeouts& kept, Discards& discards
   return true;
 }
 
+// What is left at `now` of `wanted` ms from `since` (nothing when nothing was exchanged).
+uint32_t Remaining(const LineMemory& memory, uint32_t since, uint32_t now, uint32_t wanted) {
+  const uint32_t passed = now - since;
+  return !memory.exchanged || passed >= wanted ? 0 : wanted - passed;
+}
+
 void NoteLateness(uint32_t late, LineMemory& memory) {
   if (late != 0) {
     if (!memory.lateReplies) HostLog(kLogInfo, kLateStarts);
@@ -82,9 +88,13 @@ void AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
   const bool strict = memory.quietOwed != 0 || memory.lateReplies;
   const uint32_t quiet = strict ? timeout : std::min(gapMs, timeout);
   const uint32_t start = CommTickCount();
-  const uint32_t sinceEnd = memory.exchanged ? start - memory.endTick : UINT32_MAX;
   // Milliseconds after start: when the frame may go, and when it goes whatever comes.
-  uint64_t frameAt = std::max<uint64_t>(gapMs, sinceEnd >= quiet ? 0 : quiet - sinceEnd);
+  uint64_t frameAt = std::max<uint64_t>(gapMs, Remaining(memory, memory.endTick, start, quiet));
+  // A late reply may come up to two time-outs after its frame, even where the
+  // read ended early on a reply that was not its own.
+  if (strict) {
+    frameAt = std::max<uint64_t>(frameAt, Remaining(memory, memory.frameTick, start, 2 * timeout));
+  }
   const uint64_t bound = std::max<uint64_t>(gapMs, quiet) + QuietBound(timeout);
 
   Discards discards(memory);

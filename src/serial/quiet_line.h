@@ -10,9 +10,10 @@
 namespace tcudv {
 
 // Returns when the frame may go: the gap has passed since the call and the
-// line has been quiet for the last min(gap, reply time-out), or for one whole
-// reply time-out when a reply failed or gave no value, or the port has shown
-// late replies. Quiet counts from the end of the port's last exchange, since
+// line has been quiet for the last min(gap, reply time-out). When a reply
+// failed or gave no value, or the port has shown late replies, the line must
+// be quiet for one whole reply time-out, and two must have passed since the
+// last frame went out. Quiet counts from the end of the port's last exchange, since
 // whatever arrived after it is still waiting in the input. Every byte read is
 // discarded, and after it the line must be quiet for one reply time-out; after
 // a read it is a late reply (after a write, an echo or the controller's answer,

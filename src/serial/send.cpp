@@ -57,7 +57,8 @@ void NoteFrame(const char* frame, uint16_t length, LineMemory& memory) {
   memory.replyRead = false;
   memory.replied = false;
   memory.exchanged = true;
-  memory.endTick = CommTickCount();
+  memory.frameTick = CommTickCount();
+  memory.endTick = memory.frameTick;
 }
 
 }  // namespace

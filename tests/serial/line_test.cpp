@@ -199,8 +199,9 @@ TEST_F(GapTest, AfterAFailedReplyTheQuietLineOverlapsTheGap) {
     SCOPED_TRACE(c.gap);
     Exchange(c.gap, "");
     EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.frameAfter);
-    // And the frame after that, in case the retry took the late reply.
-    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.frameAfter);
+    // And the frame after that, in case the retry took the late reply and its
+    // own is still coming: two time-outs after the retry's frame.
+    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), std::max<uint64_t>(c.gap, 80));
     EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.gap);
   }
 }
