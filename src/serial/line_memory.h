@@ -19,15 +19,17 @@ inline constexpr uint8_t kQuietFramesOwed = 2;
 inline constexpr uint8_t kRepliesInTime = 16;
 
 struct LineMemory {
-  uint32_t frameTick;             // when the port's last frame was out and RTS down
-  uint32_t endTick;               // when the port's last exchange ended: its frame, or its reply
-  bool exchanged;                 // endTick holds a time
-  uint8_t quietOwed;              // frames still to wait for a quiet line
-  bool lateReplies;               // late bytes seen: every frame waits for a quiet line
-  bool replyRead;                 // a reply to the last frame was read or waited for: it was a read
-  bool replied;                   // the last frame's reply came in time
-  uint8_t inTime;                 // replies in time in a row while lateReplies
-  uint8_t sentLength;             // bytes of sent
+  uint32_t frameTick;  // when the port's last frame was out and RTS down
+  uint32_t endTick;    // when the port's last exchange ended: its frame, or its reply
+  bool exchanged;      // endTick holds a time
+  uint8_t quietOwed;   // frames still to wait for a quiet line
+  bool lateReplies;    // late bytes seen: every frame waits for a quiet line
+  bool replyRead;      // a reply to the last frame was read or waited for: it was a read
+  bool replied;        // the last frame's reply came in time
+  bool lineCut;        // the last reply was too long: its rest, to its CR LF, is no late reply
+  bool cutAtCr;        // ... and the last byte read of it was the CR
+  uint8_t inTime;      // replies in time in a row while lateReplies
+  uint8_t sentLength;  // bytes of sent
   char sent[kRequestBufferSize];  // the last frame, to know its echo
 };
 static_assert(sizeof(LineMemory) <= kPortNotesSize, "the line's memory fits a port's notes");

@@ -29,18 +29,35 @@ uint64_t QuietBound(uint32_t timeoutMs) {
                             std::min<uint64_t>(ten, kQuietBoundMs));
 }
 
-// What the wait discarded. After a read every byte is late; after a write they
-// are its echo or the controller's answer to it, which no one reads.
+// What the wait discarded. After a read every byte is late, but for the rest
+// of a line too long to read, up to its CR LF; after a write they are its echo
+// or the controller's answer to it, which no one reads.
 class Discards {
  public:
-  explicit Discards(const LineMemory& memory) : afterRead_(memory.replyRead) {}
-  void Take(uint32_t count) { all_ += count; }
-  uint32_t Late() const { return afterRead_ ? all_ : 0; }
+  explicit Discards(const LineMemory& memory)
+      : afterRead_(memory.replyRead),
+        inTail_(memory.lineCut),
+        previous_(memory.cutAtCr ? '\r' : 0) {}
+  void Take(const unsigned char* bytes, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      ++all_;
+      if (inTail_) {
+        inTail_ = !(bytes[i] == '\n' && previous_ == '\r');
+        previous_ = bytes[i];
+      } else if (afterRead_) {
+        ++late_;
+      }
+    }
+  }
+  uint32_t Late() const { return late_; }
   uint32_t All() const { return all_; }
 
  private:
   bool afterRead_;
+  bool inTail_;
+  unsigned char previous_;
   uint32_t all_ = 0;
+  uint32_t late_ = 0;
 };
 
 bool ReadWithin(CommHandle handle, const CommTimeouts& kept, uint32_t interval, uint32_t constant,
@@ -58,7 +75,7 @@ bool TakeWaiting(CommHandle handle, const CommTimeouts& kept, Discards& discards
   unsigned char scratch[kChunk];
   uint32_t got = 0;
   if (!ReadWithin(handle, kept, kAtOnce, 0, scratch, sizeof scratch, &got)) return false;
-  discards.Take(got);
+  discards.Take(scratch, got);
   return true;
 }
 
@@ -125,7 +142,7 @@ void AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
       bounded = frameAt > bound;
       break;
     }
-    discards.Take(1);
+    discards.Take(&first, 1);
     readFailed = !TakeWaiting(handle, kept, discards);
   }
   CommSetTimeouts(handle, kept);

@@ -11,7 +11,7 @@ namespace {
 // A reply line holds at most 40 text bytes and CR LF.
 inline constexpr size_t kMaxLineBytes = 42;
 
-int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineMemory& memory,
+int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, LineMemory& memory,
                  size_t* textLength) {
   // The most bytes the line may bring: 42, and never more than leave room for the NUL.
   if (bufferSize < 2) return 1;
@@ -19,7 +19,11 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineM
   bool echoSkipped = false;
   size_t received = 0;
   for (;;) {
-    if (received == limit) return 1;  // no CR LF within the limit: the rest stays unread
+    if (received == limit) {  // no CR LF within the limit: the rest stays unread
+      memory.lineCut = true;
+      memory.cutAtCr = buffer[received - 1] == '\r';
+      return 1;
+    }
     if (SioRead(handle, &buffer[received], 1, nullptr) != SIO_OK) return 1;
     ++received;
     if (received >= 2 && buffer[received - 2] == '\r' && buffer[received - 1] == '\n') {
@@ -41,6 +45,7 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineM
 int32_t ReadReply(char* buffer, size_t bufferSize, CommHandle handle, size_t* textLength) {
   LineMemory memory{};
   if (!LoadLineMemory(handle, &memory)) return 1;
+  memory.lineCut = false;
   const int32_t result = ReadLine(buffer, bufferSize, handle, memory, textLength);
   memory.exchanged = true;
   memory.endTick = CommTickCount();

@@ -175,11 +175,9 @@ TEST_F(ReadTransaction, ReplyLongerThanTheReplyBufferIsNoReply) {
   ClearLog();
   Answer("N02TA*", fits + "0\r\n");
   EXPECT_EQ(Read(io), 2);
-  // The LF left of the long line is waited out, not taken for the next reply.
+  // The LF left of the long line is discarded before the next frame, as the
+  // rest of that line, not as a late reply.
   EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 1 for gate 0",
-                               "LDIYY> AwaitQuietLine() late bytes discarded: 1",
-                               "LDIYY> AwaitQuietLine() replies come late: a quiet line of one "
-                               "reply time-out before every frame",
                                "LDIYY> DoRead() Read reply error retry 2 for gate 0",
                                "LDIYY> DoRead() Read reply error retry 3 for gate 0",
                                "LDIYY> SingleRead(), ret val is 2"}));
