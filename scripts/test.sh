@@ -42,6 +42,12 @@ for preset in "${presets[@]}"; do
   show_skips "$preset"
 done
 
+step "install: cmake --install into a temporary prefix, used from there only"
+bash tests/install/install_test.sh build/native
+
+step "package: the Debian package, its files, lintian, dpkg -i, use, dpkg -r"
+bash tests/install/deb_test.sh build/native
+
 step "wine: the 64-bit DLL under wine64 against the simulator"
 bash scripts/wine_test.sh build/mingw-x86_64 build/native
 
