@@ -86,7 +86,7 @@ mkdir -p "$work" "$(dirname "$WINEPREFIX")"
 
 cleanup() {
   sim_stop
-  rm -f "$WINEPREFIX/dosdevices/com3" "$WINEPREFIX/dosdevices/com10"
+  wine_ports_remove COM3 COM10
   timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -110,19 +110,11 @@ sim_start "$work/sim.out" "$work/sim.log" "$sim" --nodes 1-3 --silent 5 --unansw
   die "the simulator ended: $(cat "$work/sim.log")"
 pty=$sim_pty
 [ -c "$pty" ] || die "the simulator printed no pseudo-terminal: '$pty'"
-# COM3, and COM10, which Windows opens only as \\.\COM10 (the driver does so for
-# a bare name). Wine's own port setting, so that its mount manager makes them
-# ports of the machine, as QueryDosDevice lists them, when the server starts.
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com3"
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com10"
+# COM3, and COM10, which Windows opens only as \\.\COM10 (the driver does so
+# for a bare name); COM9 is none.
 rm -f "$WINEPREFIX/dosdevices/com9"
-printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n"COM3"="%s"\n"COM10"="%s"\n"COM9"=-\n' \
-  "$pty" "$pty" >"$work/ports.reg"
-(cd "$work" && timeout -k 5 60 "$wine" regedit /S ports.reg) >"$work/regedit.log" 2>&1 ||
-  die "regedit of the ports failed, see $work/regedit.log"
-# One server for the whole run, its output kept out of the test's.
-timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
-timeout -k 5 30 "$wineserver" -p >"$work/wineserver.log" 2>&1 || die "wineserver did not start"
+wine_ports "$wine" "$wineserver" "$work" "$pty" COM3 COM10 ||
+  die "the ports could not be set, see $work/regedit.log and $work/wineserver.log"
 echo "wine_test: simulator on $pty, COM3 and COM10 of $WINEPREFIX point there"
 
 current_run=
