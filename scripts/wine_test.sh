@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The driver's Windows code path for real: TCUDVNT.dll under wine, driven
 # through LdiMain by tcudv.exe, against the simulator on a pseudo-terminal that
-# the wine prefix's COM3 points at. It runs either Windows build:
+# the wine prefix's COM3 and COM10 point at. It runs either Windows build:
 # - mingw-i686, the product: the 32-bit tcudv.exe and TCUDVNT.dll under wine32
 #   (/usr/lib/wine/wine), whose i386 loader runs under qemu-i386 through the
 #   binfmt_misc handler that scripts/setup.sh registers;
@@ -171,7 +171,7 @@ rts_lines_per_frame() {
   count_is "$log" "[level 8] LDIYY> Send() EscapeCommFunction() failed" $((2 * frames))
 }
 ended() { equal "$(tail -n1 "$log")" "[level 8] LDIYY> EndLdi() exited, 0"; }
-# Checks every run on COM3 shares: the port opened, RTS as wine does it, the queue
+# Checks every run on a port shares: the port opened, RTS as wine does it, the queue
 # query working, the instance ended.
 check_port_run() {
   check "ColdStart opened the port" has_match "$log" '^\[level 8\] LDIYY> OpenCom\(\) exited OK, file handle [0-9]+$'
