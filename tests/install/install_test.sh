@@ -52,7 +52,16 @@ alone() {
   ! (cd "$work/here" && env -i "$work/alone/bin/tcudv" info >"$work/alone.out" 2>&1) &&
     grep -qF "cannot find the driver: no libtcudvnt.so in $work/alone/bin/ or $work/alone/" "$work/alone.out"
 }
-check "a tcudv without a driver in reach says where it looked" alone
+if ldconfig -p | grep -q 'libtcudvnt\.so\.1 '; then
+  echo "install_test: skipped the tcudv that finds no driver: the loader's cache has a libtcudvnt.so.1"
+else
+  check "a tcudv without a driver in reach says where it looked" alone
+fi
+on_search_path() {
+  (cd "$work/here" && env -i LD_LIBRARY_PATH="$libdir" "$work/alone/bin/tcudv" info) 2>&1 |
+    grep -qxF "driver:          $libdir/libtcudvnt.so.1"
+}
+check "a tcudv with no driver beside it or in ../lib takes the one on the loader's path" on_search_path
 sim_start "$work/sim.out" "$work/sim.log" env -i PATH="$bin" tcudv-sim --nodes 1-2 --drift 0 ||
   { cat "$work/sim.log"; exit 1; }
 read_ok() {
