@@ -3,9 +3,11 @@
 # exist. Anchors are GitHub's: the heading in lower case, without punctuation,
 # blanks as dashes, and -1, -2, ... after a heading that came before. Links to
 # other sites are not followed: they need the network.
+# Usage: scripts/check_docs.sh [TOP]   the folder that holds README.md and
+# docs/ (default the repository's; the release test gives the unpacked zip's)
 set -euo pipefail
 shopt -s nullglob
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 # The anchors of one Markdown file, one a line; fenced code holds no headings.
 anchors() {

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # The demo: the simulator plays a line of four controllers (node 5 silent) on a
-# pseudo-terminal, and the host tool drives it through the real driver.
+# pseudo-terminal, and the host tool drives it through the real driver. It
+# needs only the native toolchain (setup's native purpose); without GoogleTest
+# the native build is configured without its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 source scripts/lib.sh
 
-bash scripts/setup.sh
-cmake --preset native >/dev/null
+bash scripts/setup.sh native
+tests=ON
+dpkg-query -W -f='${Status}\n' libgtest-dev libgmock-dev 2>/dev/null |
+  [ "$(grep -c 'install ok installed')" -eq 2 ] || tests=OFF
+cmake --preset native -DTCUDVNT_TESTS=$tests >/dev/null
 cmake --build --preset native --target tcudv tcudv-sim tcudvnt_shared
 
-sim=build/native/tools/sim/tcudv-sim
-tcudv=build/native/tools/host/tcudv
+sim=$root/build/native/tools/sim/tcudv-sim
+tcudv=$root/build/native/tools/host/tcudv
 work=$(mktemp -d)
 cleanup() {
   sim_stop
@@ -67,4 +73,23 @@ show_failing read "$port" 05SET
 echo "   (a pseudo-terminal has no RTS line: Send logs each failed RTS call and goes on)"
 show_failing read "$port" 05SET --log
 echo
+echo "-- which nodes answer: scan, with its progress line on a terminal (a silent node"
+echo "   costs about half a second)"
+show scan "$port" --nodes 1-6
+echo
+echo "-- a short poll: five rounds, 300 ms apart, and the summary per gate"
+show poll "$port" 01TMP 02SET 03PWR --interval 300 --count 5
+echo
 echo "demo: done; the simulator saw $(grep -c ' rx ' "$work/sim.log") frames"
+cat <<EOF
+
+Try it yourself, in two terminals:
+  terminal 1, the simulator with nodes 1 to 3 on a link (Ctrl-C ends it):
+    $sim --nodes 1-3 --link /tmp/tcudv-line
+  terminal 2, the host tool against it:
+    $tcudv read /tmp/tcudv-line 01SET 02TMP 03OST2
+    $tcudv write /tmp/tcudv-line 01SET=150 --verify
+    $tcudv poll /tmp/tcudv-line 01TMP 02TMP --interval 500
+'$tcudv --help' and '$sim --help' tell the rest;
+the manuals are docs/tcudv.md and docs/tcudv-sim.md.
+EOF

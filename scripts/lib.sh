@@ -65,3 +65,26 @@ check() {
 check_summary() {
   echo "$1: $checks checks, $failures failed"
 }
+
+# wine_ports WINE WINESERVER WORK PTY PORT...: in the prefix WINEPREFIX, makes
+# each PORT (as COM3) a COM port on the pseudo-terminal PTY, in wine's own port
+# setting, so that its mount manager makes them ports of the machine (as
+# QueryDosDevice lists them) when the server starts; then starts one wineserver
+# for what follows, its output in WORK/wineserver.log. Returns 1 on failure.
+# wine_ports_remove PORT... takes the ports' links out of the prefix again.
+wine_ports() {
+  local wine=$1 wineserver=$2 work=$3 pty=$4 port
+  shift 4
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n' >"$work/ports.reg"
+  for port in "$@"; do
+    ln -sfn "$pty" "$WINEPREFIX/dosdevices/${port,,}"
+    printf '"%s"="%s"\n' "$port" "$pty" >>"$work/ports.reg"
+  done
+  (cd "$work" && timeout -k 5 60 "$wine" regedit /S ports.reg) >"$work/regedit.log" 2>&1 || return 1
+  timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
+  timeout -k 5 30 "$wineserver" -p >"$work/wineserver.log" 2>&1
+}
+wine_ports_remove() {
+  local port
+  for port in "$@"; do rm -f "$WINEPREFIX/dosdevices/${port,,}"; done
+}

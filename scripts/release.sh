@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the release zip: the 32-bit TCUDVNT.dll with its .def, the host records
-# header, the README, the host interface manual and an example initialisation
-# file at the top; the Windows host tool, the stand-in MARVEX.DLL and the
-# simulator's source (with the command-line plumbing it shares with the host
-# tool) under tools/.
+# Makes the release zip: the 32-bit TCUDVNT.dll with its .def, an example
+# initialisation file, the README and the LICENSE at the top; the host records
+# header in include/ and the manuals in docs/, where the README's and the
+# manuals' links find them; the Windows host tool, the stand-in MARVEX.DLL and
+# the simulator's source (with the command-line plumbing it shares with the
+# host tool) under tools/; and SHA256SUMS, the checksum of every other file.
 # Only files that passed the wine run go in: the DLL, tcudv.exe and MARVEX.DLL
 # must be those whose checksums scripts/wine_test.sh recorded in
 # BUILD_DIR/wine/passed when it ran this build and every check passed.
@@ -66,18 +67,22 @@ name=TCUDVNT-$version
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 top=$staging/$name
-mkdir -p "$top/tools/simulator/sim" "$top/tools/simulator/common"
+mkdir -p "$top/include" "$top/docs" "$top/tools/simulator/sim" "$top/tools/simulator/common"
 
-cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/include/ldi.h" "$root/README.md" \
-  "$root/docs/host-interface.md" "$root/tests/windows/TCUDV00.INT" "$top/"
+cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/README.md" "$root/LICENSE" \
+  "$root/tests/windows/TCUDV00.INT" "$top/"
+cp "$root/include/ldi.h" "$top/include/"
+cp "$root"/docs/*.md "$top/docs/"
 # The stand-in MARVEX.DLL only ever beside the tool: beside the driver it would
 # stand in for a real host's own.
 cp "$tool" "$marvex" "$top/tools/"
 cat >"$top/tools/README.txt" <<'EOF'
-tcudv.exe tries the driver from the command line: copy TCUDVNT.dll here, or
-give --driver ..\TCUDVNT.dll. MARVEX.DLL here is a stand-in that only hands
-the driver's log lines to tcudv.exe. Never install it beside a real host: the
-host brings its own MARVEX.DLL.
+tcudv.exe tries the driver from the command line: it loads TCUDVNT.dll from
+its own folder, else from the folder above (..\TCUDVNT.dll, as unpacked), or
+the file that --driver names. Try "tcudv info", then "tcudv read COM3 01TMP";
+docs\tcudv.md and docs\windows.md tell the rest. MARVEX.DLL here is a
+stand-in that only hands the driver's log lines to tcudv.exe. Never install
+it beside a real host: the host brings its own MARVEX.DLL.
 
 simulator/ holds the source of tcudv-sim, a line of controllers on a Linux
 pseudo-terminal: cmake -S simulator -B sim-build && cmake --build sim-build
@@ -97,6 +102,10 @@ target_compile_options(tcudvnt_warnings INTERFACE -Wall -Wextra)
 add_subdirectory(common)
 add_subdirectory(sim)
 EOF
+
+# Every file's checksum, as sha256sum -c checks it from the package's folder.
+(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | xargs -d '\n' sha256sum) >"$staging/SHA256SUMS"
+mv "$staging/SHA256SUMS" "$top/"
 
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
   find "$top" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs and registers what the build and the tests need, only what is
-# missing, and says what it does:
-# - the Debian packages (with the i386 architecture for wine32 and the -m32 suite);
-# - qemu-user 10 from the archive's bookworm-backports suite, unpacked into
-#   $TCUDVNT_QEMU_DIR (default /opt/tcudvnt-qemu), never installed: Debian 12's
-#   own qemu 7.2 runs plain i386 programs but is far too slow for wine;
-# - a binfmt_misc handler that runs i386 ELF programs with that qemu-i386,
-#   because this kernel runs no 32-bit code by itself.
-# TCUDVNT_NO_32BIT=1 leaves out everything 32-bit (for a machine that cannot
-# have it: not root, or no binfmt_misc); the test command then skips the 32-bit runs.
+# Installs and registers what one purpose needs, only what is missing, and
+# says what it does.
+#
+# Usage: scripts/setup.sh [PURPOSE]
+#   native  the demo and a native build without tests: the compiler, CMake and
+#           Ninja; nothing 32-bit, no wine, nothing outside the package manager
+#   test    (the default) everything the test command needs:
+#           - the Debian packages (with the i386 architecture for wine32 and
+#             the -m32 suite);
+#           - qemu-user 10 from the archive's bookworm-backports suite, unpacked
+#             into $TCUDVNT_QEMU_DIR (default /opt/tcudvnt-qemu), never
+#             installed: Debian 12's own qemu 7.2 runs plain i386 programs but
+#             is far too slow for wine;
+#           - a binfmt_misc handler that runs i386 ELF programs with that
+#             qemu-i386, because this kernel runs no 32-bit code by itself.
+# TCUDVNT_NO_32BIT=1 leaves out everything 32-bit of the test purpose (for a
+# machine that cannot have it: not root, or no binfmt_misc); the test command
+# then skips the 32-bit runs.
 set -euo pipefail
 
 qemu_dir=${TCUDVNT_QEMU_DIR:-/opt/tcudvnt-qemu}
@@ -20,22 +28,37 @@ binfmt=/proc/sys/fs/binfmt_misc
 i386_magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
 
-packages=(
-  cmake ninja-build g++ make pkg-config
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
-  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64
-  clang-14 libclang-rt-14-dev clang-format-14
-  zip unzip locales
-)
-with_32bit=true
-if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then
-  with_32bit=false
-  echo "setup: TCUDVNT_NO_32BIT=1: nothing 32-bit (no wine32, no multilib, no qemu, no binfmt handler)"
-else
-  packages+=(gcc-multilib g++-multilib wine32:i386 libgtest-dev:i386 libgmock-dev:i386)
-fi
+purpose=${1:-test}
+native_packages=(cmake ninja-build g++)
+case $purpose in
+  native)
+    packages=("${native_packages[@]}")
+    with_32bit=false
+    ;;
+  test)
+    packages=(
+      "${native_packages[@]}" make pkg-config
+      libgtest-dev libgmock-dev googletest libbenchmark-dev
+      g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+      binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+      wine64
+      clang-14 libclang-rt-14-dev clang-format-14
+      zip unzip locales
+      dpkg-dev file lintian man-db
+    )
+    with_32bit=true
+    if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then
+      with_32bit=false
+      echo "setup: TCUDVNT_NO_32BIT=1: nothing 32-bit (no wine32, no multilib, no qemu, no binfmt handler)"
+    else
+      packages+=(gcc-multilib g++-multilib wine32:i386 libgtest-dev:i386 libgmock-dev:i386)
+    fi
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [native|test]" >&2
+    exit 2
+    ;;
+esac
 
 say() { echo "setup: $*"; }
 die() {
@@ -74,14 +97,22 @@ else
   if $need_update || [ -z "$(lists _Packages*)" ] || { $with_32bit && [ -z "$(lists _binary-i386_Packages*)" ]; }; then
     apt_get update -q
   fi
-  # wine32's libraries are Multi-Arch: same: their amd64 and i386 halves must
-  # have one version, so on an image behind the archive apt upgrades the amd64
-  # halves already installed. Expected; named here so that it is no surprise.
-  upgrades=$(apt_get -s install --no-install-recommends "${missing[@]}" 2>/dev/null |
-    sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\] (\([^ ]*\).*/\1 \2 -> \3/p' || true)
+  # What apt will do, said before it does it: the new packages with their
+  # dependencies, and any installed package it must upgrade for them.
+  plan=$(apt_get -s install --no-install-recommends "${missing[@]}" 2>/dev/null || true)
+  new=$(sed -n 's/^Inst \([^ ]*\) (.*/\1/p' <<<"$plan" | paste -sd' ')
+  upgrades=$(sed -n 's/^Inst \([^ ]*\) \[\([^]]*\)\] (\([^ ]*\).*/\1 \2 -> \3/p' <<<"$plan")
+  [ -z "$new" ] || say "with their dependencies, $(wc -w <<<"$new") new packages: $new"
   if [ -n "$upgrades" ]; then
-    say "this also upgrades installed packages, expected: the amd64 halves of Multi-Arch: same"
-    say "packages follow their new i386 halves to the archive's version:"
+    # wine32's libraries are Multi-Arch: same: their amd64 and i386 halves must
+    # have one version, so on an image behind the archive apt upgrades the
+    # amd64 halves already installed. Expected; named here so that it is no surprise.
+    if $with_32bit; then
+      say "this also upgrades installed packages, expected: the amd64 halves of Multi-Arch: same"
+      say "packages follow their new i386 halves to the archive's version:"
+    else
+      say "this also upgrades installed packages that the new ones need at the archive's version:"
+    fi
     sed 's/^/setup:   /' <<<"$upgrades"
   fi
   apt_get install -y -q --no-install-recommends "${missing[@]}"
@@ -128,6 +159,7 @@ else
   [ -n "$uri" ] || die "no Debian source for $codename in /etc/apt/sources.list or /etc/apt/sources.list.d"
   keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   [ -f "$keyring" ] || die "no $keyring (package debian-archive-keyring)"
+  say "qemu-user $qemu_major goes into $qemu_dir, unpacked, not installed: Debian 12's qemu 7.2 is far too slow for wine32"
   say "fetching qemu-user from $codename-backports of $uri into $qemu_dir (a private apt state; the system's sources stay as they are)"
   state=$(mktemp -d)
   trap 'rm -rf "$state"' EXIT
@@ -161,7 +193,7 @@ fi
 
 if [ ! -e "$binfmt/register" ]; then
   is_root || die "not root: binfmt_misc is not mounted on $binfmt, and only root can mount it"
-  say "mounting binfmt_misc on $binfmt"
+  say "mounting binfmt_misc on $binfmt, where the handler for i386 programs is registered"
   mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
     die "binfmt_misc cannot be mounted on $binfmt here: no handler for i386 programs"
 fi
@@ -181,7 +213,7 @@ else
     say "replacing the binfmt_misc handler qemu-i386 ($(sed -n 's/^interpreter //p' "$entry"))"
     echo -1 >"$entry"
   fi
-  say "registering $qemu for i386 ELF programs (binfmt_misc handler qemu-i386, flag F)"
+  say "registering $qemu for i386 ELF programs (binfmt_misc handler qemu-i386, flag F): this kernel runs no 32-bit code, and wine32 and the -m32 suite are 32-bit"
   printf '%s' ":qemu-i386:M::$i386_magic:$i386_mask:$qemu:F" >"$binfmt/register" ||
     die "the binfmt_misc handler could not be registered"
   registered || die "the binfmt_misc handler qemu-i386 is not as registered: $(cat "$entry")"

@@ -42,6 +42,12 @@ for preset in "${presets[@]}"; do
   show_skips "$preset"
 done
 
+step "install: cmake --install into a temporary prefix, used from there only"
+bash tests/install/install_test.sh build/native
+
+step "package: the Debian package, its files, lintian, dpkg -i, use, dpkg -r"
+bash tests/install/deb_test.sh build/native
+
 step "wine: the 64-bit DLL under wine64 against the simulator"
 bash scripts/wine_test.sh build/mingw-x86_64 build/native
 
@@ -49,8 +55,10 @@ if $with_32bit; then
   step "wine: the 32-bit DLL, the product, under wine32 and qemu-i386 against the simulator"
   bash scripts/wine_test.sh build/mingw-i686 build/native
 
-  step "release: the zip of the DLL that passed the run"
+  step "release: the zip of the DLL that passed the run, and the zip as unpacked under wine32"
   bash scripts/release.sh --no-build build/mingw-i686
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/mingw-i686/CMakeCache.txt)
+  bash tests/release/unpacked_zip_test.sh "out/TCUDVNT-$version.zip" build/mingw-i686 build/native
 else
   step "32-bit runs OFF (TCUDVNT_NO_32BIT=1): no i386 suite, no wine run of the i686 DLL, no release zip"
 fi

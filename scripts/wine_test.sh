@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The driver's Windows code path for real: TCUDVNT.dll under wine, driven
 # through LdiMain by tcudv.exe, against the simulator on a pseudo-terminal that
-# the wine prefix's COM3 points at. It runs either Windows build:
+# the wine prefix's COM3 and COM10 point at. It runs either Windows build:
 # - mingw-i686, the product: the 32-bit tcudv.exe and TCUDVNT.dll under wine32
 #   (/usr/lib/wine/wine), whose i386 loader runs under qemu-i386 through the
 #   binfmt_misc handler that scripts/setup.sh registers;
@@ -86,7 +86,7 @@ mkdir -p "$work" "$(dirname "$WINEPREFIX")"
 
 cleanup() {
   sim_stop
-  rm -f "$WINEPREFIX/dosdevices/com3"
+  wine_ports_remove COM3 COM10
   timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -96,9 +96,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout -k 10 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
     die "wineboot failed, see $work/wineboot.log"
 fi
-# One server for the whole run, its output kept out of the test's.
-timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
-timeout -k 5 30 "$wineserver" -p >"$work/wineserver.log" 2>&1 || die "wineserver did not start"
 
 # The line: nodes 1 to 3 answer, node 5 is silent, node 3 never answers SET;
 # the values hold still, and the decimals are those of the example file. Every
@@ -113,9 +110,12 @@ sim_start "$work/sim.out" "$work/sim.log" "$sim" --nodes 1-3 --silent 5 --unansw
   die "the simulator ended: $(cat "$work/sim.log")"
 pty=$sim_pty
 [ -c "$pty" ] || die "the simulator printed no pseudo-terminal: '$pty'"
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com3"
+# COM3, and COM10, which Windows opens only as \\.\COM10 (the driver does so
+# for a bare name); COM9 is none.
 rm -f "$WINEPREFIX/dosdevices/com9"
-echo "wine_test: simulator on $pty, COM3 of $WINEPREFIX points there"
+wine_ports "$wine" "$wineserver" "$work" "$pty" COM3 COM10 ||
+  die "the ports could not be set, see $work/regedit.log and $work/wineserver.log"
+echo "wine_test: simulator on $pty, COM3 and COM10 of $WINEPREFIX point there"
 
 current_run=
 
@@ -171,10 +171,10 @@ rts_lines_per_frame() {
   count_is "$log" "[level 8] LDIYY> Send() EscapeCommFunction() failed" $((2 * frames))
 }
 ended() { equal "$(tail -n1 "$log")" "[level 8] LDIYY> EndLdi() exited, 0"; }
-# Checks every run on COM3 shares: the port opened, RTS as wine does it, the queue
+# Checks every run on a port shares: the port opened, RTS as wine does it, the queue
 # query working, the instance ended.
 check_port_run() {
-  check "ColdStart opened COM3" has_match "$log" '^\[level 8\] LDIYY> OpenCom\(\) exited OK, file handle [0-9]+$'
+  check "ColdStart opened the port" has_match "$log" '^\[level 8\] LDIYY> OpenCom\(\) exited OK, file handle [0-9]+$'
   check "ColdStart succeeded" has_line "$log" "[level 8] LDIYY> ColdStart() installation OK!"
   check "two failed RTS calls per frame" rts_lines_per_frame
   check "the output queue query works" lacks_match "$log" 'ClearCommError\(\) failed'
@@ -198,6 +198,16 @@ check "exit 2" equal "$status" 2
 check "OpenCom logs the failed open" has_line "$log" "[level 8] LDIYY> OpenCom() open COM port failed"
 check "ColdStart alarms" has_line "$log" "[level 32] LDIYY> ColdStart() error opening COM port"
 check "nothing on the line" equal "$frames" 0
+check "says that COM9 does not exist, and which ports do, by number" has_match "$log" \
+  "^tcudv: cannot open the port 'COM9': it does not exist; this machine's COM ports:( COM[12])* COM3 COM10$"
+
+# A port above COM9 by its bare name, as hosts are configured; the name in any case.
+for name in COM10 com10; do
+  run "$name" read "$name" 01SET "${port[@]}" "${wait[@]}"
+  check "exit 0" equal "$status" 0
+  check_port_run
+  check "01SET reads the simulator's value" same_number "$(shown_value 01SET)" "$(state_value 1 SET)"
+done
 
 # Each gate type: float (SET with the example's one decimal, TMP), word (INT, and
 # PWR of node 2, a word only because the example file gives it no decimals), and

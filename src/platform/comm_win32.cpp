@@ -81,6 +81,26 @@ void FromDcb(const DCB& dcb, LineState* s) {
   s->evtChar = dcb.EvtChar;
 }
 
+// Windows opens COM10 and above only through the device namespace, \\.\COM10;
+// the prefix opens COM1 to COM9 as well. A bare COMn (any case) gets it, into
+// device; any other name, and one too long for device, is opened as given.
+constexpr char kDevicePrefix[] = "\\\\.\\";
+constexpr size_t kDeviceNameSize = 32;
+
+const char* DeviceName(const char* name, char (&device)[kDeviceNameSize]) {
+  size_t length = 0;
+  while (name[length] != '\0' && length < kDeviceNameSize) ++length;
+  const size_t prefixLength = sizeof kDevicePrefix - 1;
+  if (length < 4 || length + prefixLength >= kDeviceNameSize) return name;
+  if ((name[0] | 0x20) != 'c' || (name[1] | 0x20) != 'o' || (name[2] | 0x20) != 'm') return name;
+  for (size_t i = 3; i < length; ++i) {
+    if (name[i] < '0' || name[i] > '9') return name;
+  }
+  for (size_t i = 0; i < prefixLength; ++i) device[i] = kDevicePrefix[i];
+  for (size_t i = 0; i <= length; ++i) device[prefixLength + i] = name[i];
+  return device;
+}
+
 // The state is read into a DCB whose DCBlength is 28.
 constexpr DWORD kDcbLength = 28;
 static_assert(sizeof(DCB) == kDcbLength, "a DCB is 28 bytes");
@@ -116,8 +136,9 @@ PortSlot* SlotOf(CommHandle handle) {
 }  // namespace
 
 CommHandle CommOpen(const char* name) {
-  const HANDLE h =
-      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  char device[kDeviceNameSize];
+  const HANDLE h = CreateFileA(DeviceName(name, device), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
   if (!TakeSlot(ToCommHandle(h))) {
     CloseHandle(h);

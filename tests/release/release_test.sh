@@ -45,8 +45,9 @@ name=$(basename "$zip_file" .zip)
 # The package's contents, as a user unpacking it must find them.
 expected=$(
   {
-    printf '%s\n' TCUDVNT.dll TCUDVNT.def ldi.h README.md host-interface.md TCUDV00.INT \
+    printf '%s\n' TCUDVNT.dll TCUDVNT.def README.md LICENSE SHA256SUMS TCUDV00.INT include/ldi.h \
       tools/tcudv.exe tools/MARVEX.DLL tools/README.txt tools/simulator/CMakeLists.txt
+    (cd "$source_dir" && ls docs/*.md)
     for part in sim common; do
       (cd "$source_dir/tools/$part" && ls CMakeLists.txt ./*.cpp ./*.h) |
         sed "s|^\./||; s|^|tools/simulator/$part/|"
@@ -63,11 +64,20 @@ check "MARVEX.DLL is not beside the driver" [ ! -e "$top/MARVEX.DLL" ]
 check "the DLL is the one built" cmp -s "$top/TCUDVNT.dll" "$build_dir/src/TCUDVNT.dll"
 check "the tool is the one built" cmp -s "$top/tools/tcudv.exe" "$build_dir/tools/host/tcudv.exe"
 check "the stand-in is the one built" cmp -s "$top/tools/MARVEX.DLL" "$build_dir/tools/marvex/MARVEX.DLL"
-for pair in "TCUDVNT.def src/entry/TCUDVNT.def" "ldi.h include/ldi.h" "README.md README.md" \
-  "host-interface.md docs/host-interface.md" "TCUDV00.INT tests/windows/TCUDV00.INT"; do
+for pair in "TCUDVNT.def src/entry/TCUDVNT.def" "include/ldi.h include/ldi.h" "README.md README.md" \
+  "LICENSE LICENSE" "TCUDV00.INT tests/windows/TCUDV00.INT" "docs/host-interface.md docs/host-interface.md" \
+  "docs/windows.md docs/windows.md" "docs/serial-line.md docs/serial-line.md" "docs/tcudv.md docs/tcudv.md"; do
   read -r packed original <<<"$pair"
   check "$packed is the repository's $original" cmp -s "$top/$packed" "$source_dir/$original"
 done
+sums_cover_all() {
+  [ "$(cd "$top" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)" = \
+    "$(sed 's/^[0-9a-f]\{64\}  //' "$top/SHA256SUMS")" ]
+}
+check "SHA256SUMS names every other file of the zip" sums_cover_all
+check "every checksum in SHA256SUMS holds" bash -c "cd '$top' && sha256sum --quiet -c SHA256SUMS"
+check "the README's and the manuals' links resolve inside the zip" \
+  bash "$source_dir/scripts/check_docs.sh" "$top"
 check "the example initialisation file has CR LF line ends" \
   [ "$(grep -c $'\r$' "$top/TCUDV00.INT")" -eq "$(wc -l <"$top/TCUDV00.INT")" ]
 

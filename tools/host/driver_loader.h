@@ -13,11 +13,14 @@ using LdiMainFunction = int32_t(LDI_CALL*)(LdiCall* call);
 
 struct LoadedDriver {
   LdiMainFunction ldiMain = nullptr;  // null when loading failed
+  std::string path;                   // the library loaded
   std::string error;                  // why, when it failed
 };
 
-// The library next to the tool's own executable.
-std::string DefaultDriverPath();
+// The driver found without --driver: beside the tool's own executable, then
+// (Linux) in the library folder of its installation and on the loader's
+// search path, (Windows) in the folder above.
+LoadedDriver LoadDefaultDriver();
 
 // Loads the library at path, finds LdiMain and routes the driver's log lines
 // to DriverLogLine. The library stays loaded until the process ends.

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 
 #include "driver_loader.h"
 #include "driver_log.h"
@@ -23,34 +24,71 @@ extern "C" __attribute__((visibility("default"))) int marvex_err(int level, cons
 }
 
 namespace tcudv::host {
+namespace {
 
-std::string DefaultDriverPath() {
+std::string ExecutableDirectory() {
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return std::string("./") + DriverFileName();
+  if (length <= 0) return "./";
   std::string directory(self, static_cast<size_t>(length));
   directory.erase(directory.rfind('/') + 1);
-  return directory + DriverFileName();
+  return directory;
 }
 
-LoadedDriver LoadDriver(const std::string& path) {
+// dlopen of the file as it is named: a path, or a bare name that the loader
+// looks up on its search path. The error names the driver as shown.
+LoadedDriver Open(const std::string& file, const std::string& shown) {
   LoadedDriver loaded;
-  // A bare name would send dlopen searching the library path; this is a file.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    loaded.error = "cannot load the driver " + path + ": " + (reason ? reason : "unknown reason");
+    loaded.error = "cannot load the driver " + shown + ": " + (reason ? reason : "unknown reason");
     return loaded;
   }
   void* entry = dlsym(library, "LdiMain");
   if (entry == nullptr) {
-    loaded.error = "the library " + path + " has no LdiMain";
+    loaded.error = "the library " + shown + " has no LdiMain";
     dlclose(library);
     return loaded;
   }
   loaded.ldiMain = reinterpret_cast<LdiMainFunction>(entry);
+  loaded.path = shown;
   return loaded;
+}
+
+}  // namespace
+
+LoadedDriver LoadDefaultDriver() {
+  // Beside the tool (the build tree, or a folder holding both), then the
+  // library folder of the tool's own installation, then the loader's search path.
+  const std::string self = ExecutableDirectory();
+  const std::string folders[] = {
+      self, std::filesystem::path(self + TCUDV_LIBDIR_FROM_BINDIR "/").lexically_normal().string()};
+  for (const std::string& folder : folders) {
+    for (const char* name : {DriverFileName(), TCUDV_DRIVER_SONAME}) {
+      const std::string path = folder + name;
+      if (access(path.c_str(), F_OK) == 0) return Open(path, path);
+    }
+  }
+  LoadedDriver loaded = Open(TCUDV_DRIVER_SONAME, TCUDV_DRIVER_SONAME);
+  if (loaded.ldiMain == nullptr) {
+    const std::string reason = loaded.error.substr(loaded.error.rfind(": ") + 2);
+    loaded.error = std::string("cannot find the driver: no ") + DriverFileName() + " in " + self +
+                   " or " + folders[1] + ", and no " + TCUDV_DRIVER_SONAME +
+                   " on the loader's search path (" + reason + "); --driver PATH names it";
+    return loaded;
+  }
+  // The file the loader took, for `info` and the messages.
+  Dl_info where{};
+  if (dladdr(reinterpret_cast<void*>(loaded.ldiMain), &where) != 0 && where.dli_fname != nullptr) {
+    loaded.path = where.dli_fname;
+  }
+  return loaded;
+}
+
+LoadedDriver LoadDriver(const std::string& path) {
+  // A bare name would send dlopen searching the library path; this is a file.
+  return Open(path.find('/') == std::string::npos ? "./" + path : path, path);
 }
 
 }  // namespace tcudv::host

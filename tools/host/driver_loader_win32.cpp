@@ -50,12 +50,24 @@ bool HasDirectory(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultDriverPath() {
-  return ExecutableDirectory() + DriverFileName();
+LoadedDriver LoadDefaultDriver() {
+  // Beside the tool, then the folder above: the release zip keeps the tool in
+  // tools\ under the driver's folder.
+  const std::string self = ExecutableDirectory();
+  const std::string candidates[] = {self + DriverFileName(), self + "..\\" + DriverFileName()};
+  for (const std::string& path : candidates) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return LoadDriver(path);
+  }
+  LoadedDriver missing;
+  missing.error = std::string("cannot find the driver ") + DriverFileName() +
+                  ": it is neither in " + self +
+                  " nor in the folder above (--driver PATH names it)";
+  return missing;
 }
 
 LoadedDriver LoadDriver(const std::string& path) {
   LoadedDriver loaded;
+  loaded.path = path;
   // The driver imports err from MARVEX.DLL. Loaded first, from beside the tool
   // (the search starts there), it is the module the driver's import binds to,
   // wherever the driver itself lies.

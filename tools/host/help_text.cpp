@@ -24,7 +24,7 @@ digit of the output status). @PORTS@
 
 options of every command:
   --log            the driver's log lines on stderr, with their level (8 or 32)
-  --driver PATH    the driver library (default: @DRIVER@ next to tcudv)
+  --driver PATH    the driver library (default: @DRIVER_SEARCH@
   --help, -h       this text, or a command's own: tcudv read --help
   --version        the tool's version and the driver's version line
 
@@ -52,7 +52,7 @@ options:
   --format F       text, csv (with a header line) or json (one object per line)
   --timestamp      text lines begin with the time (ISO 8601, UTC)
   --log            the driver's log lines on stderr, with their level
-  --driver PATH    the driver library (default: @DRIVER@ next to tcudv)
+  --driver PATH    the driver library (default: @DRIVER_SEARCH@
 )";
 
 constexpr const char kExitCodes[] = R"(
@@ -69,7 +69,7 @@ void Replace(std::string& text, std::string_view token, std::string_view by) {
 
 // The help texts name this platform's driver library and ports.
 std::string ForThisPlatform(std::string text) {
-  Replace(text, "@DRIVER@", DriverFileName());
+  Replace(text, "@DRIVER_SEARCH@", DriverSearchHelp());
   Replace(text, "@PORTS@", PortNameHelp());
   return text;
 }
@@ -92,7 +92,7 @@ banner, the workspace size, and the default reply time-out and line.
 
 options:
   --log            the driver's log lines on stderr, with their level
-  --driver PATH    the driver library (default: @DRIVER@ next to tcudv)
+  --driver PATH    the driver library (default: @DRIVER_SEARCH@
 )",
               false, "\nexit codes: 0 shown, 1 the driver could not be loaded.\n");
 

@@ -45,12 +45,13 @@ int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup, cons
 OpenedDriver OpenDriver(const Options& options) {
   OpenedDriver opened;
   ShowDriverLog(options.log);
-  opened.path = options.driverPath.empty() ? DefaultDriverPath() : options.driverPath;
-  LoadedDriver loaded = LoadDriver(opened.path);
+  LoadedDriver loaded =
+      options.driverPath.empty() ? LoadDefaultDriver() : LoadDriver(options.driverPath);
   if (loaded.ldiMain == nullptr) {
     std::fprintf(stderr, "tcudv: %s\n", loaded.error.c_str());
     return opened;
   }
+  opened.path = loaded.path;
   auto session = std::make_unique<DriverSession>(loaded.ldiMain);
   const int32_t result = session->GetInfo(opened.info);
   if (result != LDI_OK) {

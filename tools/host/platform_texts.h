@@ -5,6 +5,9 @@
 namespace tcudv::host {
 
 const char* DriverFileName();
+// Where the tool looks for the driver without --driver: it follows
+// "--driver PATH    the driver library (default: " in the help texts.
+const char* DriverSearchHelp();
 const char* PortNameHelp();
 
 }  // namespace tcudv::host

@@ -6,6 +6,11 @@ const char* DriverFileName() {
   return "libtcudvnt.so";
 }
 
+const char* DriverSearchHelp() {
+  return "libtcudvnt.so beside tcudv, then\n"
+         "                   in ../lib, then on the loader's search path)";
+}
+
 const char* PortNameHelp() {
   return "PORT is a device path (/dev/ttyUSB0,\n"
          "/dev/serial/by-id/...), a name under /dev (ttyUSB0), or NUL for the null device.";

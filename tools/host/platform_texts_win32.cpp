@@ -6,9 +6,14 @@ const char* DriverFileName() {
   return "TCUDVNT.dll";
 }
 
+const char* DriverSearchHelp() {
+  return "TCUDVNT.dll beside tcudv.exe,\n"
+         "                   then in the folder above)";
+}
+
 const char* PortNameHelp() {
   return "PORT is a Windows device name of at\n"
-         "most 11 characters (COM3, \\\\.\\COM10), or NUL for the null device.";
+         "most 11 characters (COM3, COM10), or NUL for the null device.";
 }
 
 }  // namespace tcudv::host
