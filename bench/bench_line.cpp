@@ -54,7 +54,9 @@ bool BenchLine::Start(std::string& error) {
   scratch = pattern;
   std::atexit(CleanUp);
   std::ofstream("TCUDV.INT") << "IFG = 0\n";
-  if (!simulator.Start(TCUDV_SIM_PATH, {"--pty", "--link", kLink, "--nodes", "1", "--drift", "0"},
+  if (!simulator.Start(TCUDV_SIM_PATH,
+                       {"--pty", "--link", kLink, "--nodes", "1,5", "--silent", "5", "--unanswered",
+                        "1:PWR", "--drift", "0"},
                        error, "sim.log")) {
     return false;
   }

@@ -1,5 +1,6 @@
-// The benchmarks' line: tcudv-sim on a pseudo-terminal with one controller,
-// and a driver instance started on it with IFG = 0, in a scratch directory.
+// The benchmarks' line: tcudv-sim on a pseudo-terminal with controller 1 (which
+// leaves PWR unanswered) and a silent node 5, and a driver instance started on
+// it with IFG = 0, in a scratch directory.
 #ifndef TCUDVNT_BENCH_BENCH_LINE_H
 #define TCUDVNT_BENCH_BENCH_LINE_H
 
@@ -17,6 +18,7 @@ class BenchLine {
   static BenchLine* Get(std::string& error);
 
   int32_t Call(uint32_t operation, void* record);
+  void SetGap(uint16_t milliseconds) { workspace.frameGap = milliseconds; }
   // The last frame the driver sent and the last reply line it took, as NUL-terminated texts.
   const char* LastFrame() const { return workspace.requestBuffer; }
   const char* LastReply() const { return workspace.replyBuffer; }

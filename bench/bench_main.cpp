@@ -1,8 +1,9 @@
 // The benchmarks' program. It runs the benchmarks of the pure routines (Google
-// Benchmark), then the transactions side by side, and prints their summary;
-// "--syscalls=PATH" adds the system calls counted before, "--transactions=N"
-// sets how many of each kind (600). "--syscall-run KIND COUNT" is the run that
-// scripts/bench.sh counts under strace.
+// Benchmark), then the transactions side by side, and prints their summary,
+// then the reads that fail beside their waits; "--syscalls=PATH" adds the
+// system calls counted before, "--transactions=N" sets how many of each kind
+// (600). "--syscall-run KIND COUNT" is the run that scripts/bench.sh counts
+// under strace.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,9 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "dead_node.h"
 #include "side_by_side.h"
 #include "summary.h"
 #include "syscall_run.h"
+
+namespace {
+constexpr int kDeadNodeReads = 9;  // each line is the median of nine reads
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tcudv::bench;
@@ -43,6 +49,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   PrintSummary(measured, syscallsPath);
+  if (!PrintDeadNodeReads(kDeadNodeReads, error)) {
+    std::fprintf(stderr, "the failing reads cannot run: %s\n", error.c_str());
+    return 1;
+  }
   for (const Measured& m : measured) {
     if (m.figures.failed == m.figures.transactions) return 1;  // not one succeeded
   }

@@ -118,7 +118,9 @@ bool LineModel::ReadReply(std::string& line) {
 // The value is the one the simulator sent: a reply it recorded without a fault
 // is its own rendering of a number, read back here by the C library (in the C
 // locale), not by a second copy of the driver's grammar. A reply it spoiled
-// with a fault that still starts like a number (a hash) holds no value.
+// with a fault that still starts like a number (a hash, a NUL inside) holds no
+// value. An echo of the frame, where the line has one, the driver skips: the
+// model never sees it.
 int32_t LineModel::Convert(ModelGate& gate, const std::string& line) {
   if (replyFault != "none") return 1;
   if (gate.type == 'L') {

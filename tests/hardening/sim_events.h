@@ -13,7 +13,7 @@ struct SimEvent {
   uint64_t seq = 0;
   std::string frame;    // as received
   std::string outcome;  // reply, applied, no-node, silent, unanswered, ignored
-  std::string fault;    // none, hash, garbage, drop, cut, long, delay
+  std::string fault;    // none, hash, garbage, drop, cut, long, delay, nul
   int delayMs = 0;      // how long after the frame its reply goes out
   std::string reply;    // the exact bytes, empty when none
   std::string line;     // the record as written, for reports

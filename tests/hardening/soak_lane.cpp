@@ -31,16 +31,20 @@ constexpr int kLateMarginMs = 200;
 
 // What a lane's line does. Lane 1 is the late lane: its delayed replies come
 // 385 ms after the frame, after the 250 ms time-out (which ends about 266 ms
-// after the frame) but within the quiet wait that follows (to about 516 ms),
-// with some 120 ms to spare either side for a busy machine. The driver must
-// discard every one, and none may ever be credited to another gate. It reads
-// answering nodes only: each failed attempt there costs two time-outs.
+// after the frame) but before the next frame may go (two time-outs after the
+// frame and one after the failure: about 516 ms), with some 120 ms to spare
+// either side for a busy machine. The driver must discard every one, and none
+// may ever be credited to another gate. At IFG = 0 each late reply puts the port
+// into waiting for a quiet line before every frame until 16 replies came in
+// time: the lane runs in and out of that, which a controller sometimes slower
+// than the time-out makes. It reads answering nodes only.
 struct LaneLine {
   int32_t replyTimeout;  // units of 10 ms
   const char* faults;
   const char* lateDelayMs;
   bool lateRepliesDiscarded;
   bool deadNodes;  // whether silent and absent nodes are picked
+  bool echo;       // the line hands back every frame, as an adapter without echo suppression
 };
 
 // The usual lanes' 200 ms time-out leaves a busy machine (sanitizers, four
@@ -49,11 +53,28 @@ struct LaneLine {
 // (at 100 ms, a reply came after it about once in 100,000 transactions).
 // Their late replies come after the longest transaction (six failed attempts
 // of about 420 ms), so they are beyond the quiet wait and are waited out.
-constexpr LaneLine kUsualLine{20, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.001",
-                              "3000", false, true};
-constexpr LaneLine kLateLine{25, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05",
-                             "385", true, false};
+constexpr LaneLine kUsualLine{
+    20,   "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.001", "3000", false, true,
+    false};
+constexpr LaneLine kLateLine{
+    25,   "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05", "385", true, false,
+    false};
+// Lane 2 is the echo lane: an adapter that hands back every frame, and NUL
+// bytes (a break or a framing error) inside replies among the usual faults.
+constexpr LaneLine kEchoLine{
+    20,     "hash=0.02,garbage=0.02,drop=0.02,cut=0.02,long=0.02,nul=0.05,delay=0.001",
+    "3000", false,
+    true,   true};
 constexpr unsigned kLateLane = 1;
+constexpr unsigned kEchoLane = 2;
+
+// A late lane's transaction takes about three of another lane's.
+constexpr unsigned kLateShare = 1;
+constexpr unsigned kUsualShare = 3;
+
+const LaneLine& LineOf(unsigned lane) {
+  return lane == kLateLane ? kLateLine : lane == kEchoLane ? kEchoLine : kUsualLine;
+}
 constexpr uint32_t kWordParams[] = {5, 6, 15, 20,
                                     21};  // INT DER BIA IT2 DT2: words at resolution 0
 
@@ -74,7 +95,7 @@ class LaneFeed : public EventFeed {
 struct Lane {
   explicit Lane(const LaneSettings& settings)
       : settings(settings),
-        line(settings.index == kLateLane ? kLateLine : kUsualLine),
+        line(LineOf(settings.index)),
         random(settings.seed),
         driver{{}, settings.index},
         feed(reader),
@@ -105,23 +126,24 @@ bool Lane::Start(LaneReport& report) {
   const std::string link = Name("soak", settings.index);
   const std::string events = Name("events", settings.index);
   std::string error;
-  const std::vector<std::string> arguments = {"--pty",
-                                              "--link",
-                                              link,
-                                              "--nodes",
-                                              "1-4",
-                                              "--silent",
-                                              "5",
-                                              "--unanswered",
-                                              "3:PWR,SET",
-                                              "--fault-rate",
-                                              line.faults,
-                                              "--fault-delay",
-                                              line.lateDelayMs,
-                                              "--seed",
-                                              std::to_string(settings.seed),
-                                              "--events",
-                                              events};
+  std::vector<std::string> arguments = {"--pty",
+                                        "--link",
+                                        link,
+                                        "--nodes",
+                                        "1-4",
+                                        "--silent",
+                                        "5",
+                                        "--unanswered",
+                                        "3:PWR,SET",
+                                        "--fault-rate",
+                                        line.faults,
+                                        "--fault-delay",
+                                        line.lateDelayMs,
+                                        "--seed",
+                                        std::to_string(settings.seed),
+                                        "--events",
+                                        events};
+  if (line.echo) arguments.push_back("--echo");
   if (!simulator.Start(settings.simulator, arguments, error, Name("simlog", settings.index)) ||
       !reader.Open(events)) {
     report.failure = error.empty() ? "cannot read " + events : error;
@@ -257,6 +279,10 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
 }
 
 }  // namespace
+
+unsigned LaneShare(unsigned index) {
+  return index == kLateLane ? kLateShare : kUsualShare;
+}
 
 LaneReport RunLane(const LaneSettings& settings) {
   LaneReport report;

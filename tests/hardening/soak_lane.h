@@ -26,6 +26,10 @@ struct LaneReport {
 
 LaneReport RunLane(const LaneSettings& settings);
 
+// The lane's part of the run's transactions, against the others' parts: the
+// late lane's frames mostly wait for a quiet line, so it takes fewer.
+unsigned LaneShare(unsigned index);
+
 }  // namespace tcudv::test
 
 #endif

@@ -84,12 +84,19 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<LaneReport> reports(settings.lanes);
   std::vector<std::thread> threads;
+  unsigned parts = 0;
+  for (unsigned lane = 0; lane < settings.lanes; ++lane) parts += tcudv::test::LaneShare(lane);
+  unsigned given = 0;
   for (unsigned lane = 0; lane < settings.lanes; ++lane) {
     LaneSettings laneSettings;
     laneSettings.index = lane;
     laneSettings.seed = std::mt19937_64(settings.seed + lane)();
-    laneSettings.transactions = settings.transactions / settings.lanes +
-                                (lane < settings.transactions % settings.lanes ? 1 : 0);
+    // By their shares; the last lane takes what the rounding left.
+    laneSettings.transactions = lane + 1 == settings.lanes
+                                    ? settings.transactions - given
+                                    : static_cast<unsigned>(uint64_t{settings.transactions} *
+                                                            tcudv::test::LaneShare(lane) / parts);
+    given += laneSettings.transactions;
     laneSettings.simulator = settings.simulator;
     threads.emplace_back(
         [laneSettings, &reports, lane] { reports[lane] = tcudv::test::RunLane(laneSettings); });
