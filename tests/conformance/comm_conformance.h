@@ -259,13 +259,34 @@ TYPED_TEST_P(CommConformance, BytesBehindAReplyStayUntilThePurgeTakesThem) {
   EXPECT_EQ(this->ReadUpTo(1).bytes, "");
 }
 
+// The serial library's notes of a port: zero when it opens, kept while it is
+// open, and none for a handle that names no open port.
+TYPED_TEST_P(CommConformance, EachOpenPortHasNotesOfItsOwn) {
+  EXPECT_EQ(CommNotes(0), nullptr);
+  EXPECT_EQ(CommNotes(kInvalidHandle), nullptr);
+  this->Open();
+  PortNotes* notes = CommNotes(this->handle);
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(notes->bytes), kPortNotesSize),
+            std::string(kPortNotesSize, '\0'));
+  notes->bytes[0] = 7;
+  EXPECT_EQ(CommNotes(this->handle)->bytes[0], 7);
+  EXPECT_EQ(CommNotes(this->handle + 1), nullptr);
+  EXPECT_TRUE(CommClose(this->handle));
+  EXPECT_EQ(CommNotes(this->handle), nullptr);
+  this->Open();
+  ASSERT_NE(CommNotes(this->handle), nullptr);
+  EXPECT_EQ(CommNotes(this->handle)->bytes[0], 0);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     CommConformance, APortOpensOnceAtATimeAndClosesOnce, UnknownNamesDoNotOpen,
     TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState, AWriteReachesTheDeviceWhole,
     QueueCountsFollowWhatArrivesAndWhatIsRead, AReadOfWhatIsThereReturnsWithoutWaiting,
     ATimedOutReadSucceedsWithTheBytesThatCame, IntervalMaxWithNoTotalReturnsAtOnce,
     TimeoutsAndLineStateComeBackAsSet, APurgeEmptiesTheInputAndKeepsTheTimeouts,
-    ReadsDeliverEveryByteOnceInOrder, BytesBehindAReplyStayUntilThePurgeTakesThem);
+    ReadsDeliverEveryByteOnceInOrder, BytesBehindAReplyStayUntilThePurgeTakesThem,
+    EachOpenPortHasNotesOfItsOwn);
 
 }  // namespace tcudv::test
 
