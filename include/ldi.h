@@ -137,6 +137,15 @@ typedef struct LdiGateIo {
 /* Size of the workspace the host allocates per instance, on every target. */
 #define LDI_WORKSPACE_SIZE 2896u
 
+/* What a host may read in the workspace after ColdStart, on every target:
+ * the decimal places of each node (row 0 to 99) and parameter (column 0 to
+ * 27), one byte each, 0 to 3, as the initialisation file left them; and the
+ * inter-frame gap in milliseconds, a 16-bit word in the machine's byte order. */
+#define LDI_WS_NODE_ROWS 100u
+#define LDI_WS_PARAMETER_COUNT 28u
+#define LDI_WS_RESOLUTION_OFFSET 94u
+#define LDI_WS_FRAME_GAP_OFFSET 2894u
+
 int32_t LDI_CALL LdiMain(LdiCall* call);
 
 #ifdef __cplusplus

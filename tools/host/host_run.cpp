@@ -15,8 +15,11 @@ namespace {
 
 // ColdStart reads the instance's initialisation file from the current
 // directory; for --gap that is a private one holding the user's file and the gap.
-int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup, const Options& options,
-                         const std::string& initFile) {
+int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup,
+                         const Options& options) {
+  std::string initFile;
+  if (std::optional<FoundInitFile> found = FindInitFile(options.instance))
+    initFile = found->content;
   std::string error;
   std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Make(error);
   if (!directory || !directory->PlaceFile(InitFileNames(options.instance).front(),
@@ -81,11 +84,8 @@ int RunOnPort(const Options& options, const PortCommand& command) {
   PortRun run;
   run.info = opened.info;
   run.driverPort = port.name;
-  if (std::optional<FoundInitFile> found = FindInitFile(options.instance)) {
-    run.initFile = found->content;
-  }
   const LdiStartup startup = MakeStartup(options, opened.info, port.name);
-  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options, run.initFile)
+  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
                                         : session.ColdStart(startup, options.instance);
   if (started < 0) return kExitRefused;
   int exitCode = kExitOk;

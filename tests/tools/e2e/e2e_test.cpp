@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -231,7 +232,10 @@ TEST(EndToEnd, EachFailureIsToldInPlainWords) {
        "01SET: the replies of node 01 could not be used (3 tries; check the baud rate, data bits "
        "and parity)\n"},
       {{"--nodes", "1"}, {"read", "01CTR"}, "01CTR: cannot be read\n"},
-      {{"--nodes", "1"}, {"write", "01TMP=5"}, "01TMP = 5: cannot be written\n"},
+      {{"--nodes", "1"},
+       {"write", "01TMP=5"},
+       "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be written)\n"
+       "nothing written\n"},
   };
   for (const auto& c : cases) {
     Line line(c.simArgs);
@@ -257,13 +261,68 @@ TEST(EndToEnd, VerifyReadsBackAndCatchesADroppedWrite) {
   EXPECT_EQ(verified.exitCode, 1) << verified.err;
   EXPECT_EQ(verified.out,
             "01INT = -25: sent, read back -25\n"
-            "02SET = 150: sent, but read back 102.0 (written 150)\n");
+            "02SET = 150: sent, but read back 102.0 (sent 150)\n");
 
   // The node shows SET with one decimal, the driver writes it with none: 150.4
-  // goes out as 150, which is what the gate holds, so it verifies.
+  // goes out as 150, which is what the gate holds, so it verifies against what was sent.
   const ToolRun rounded = line.Tool("write", {"01SET=150.4", "--verify"});
   EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
-  EXPECT_EQ(rounded.out, "01SET = 150.4: sent, read back 150.0\n");
+  EXPECT_EQ(
+      rounded.out,
+      "01SET = 150.4: sent as 150 (SET of node 01 has 0 decimals), read back 150.0, as sent\n");
+}
+
+// A gate that cannot be written is found with the values, before anything is sent.
+TEST(EndToEnd, AGateThatCannotBeWrittenLeavesEverythingUnwritten) {
+  Line line({"--nodes", "1,2"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun run = line.Tool("write", {"01SET=111", "01TMP=5", "02SET=112", "02OST1=1"});
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_EQ(
+      run.out,
+      "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be written)\n"
+      "02OST1=1: cannot be written: OST is read-only ('tcudv gates' lists what can be "
+      "written)\n"
+      "nothing written\n");
+  EXPECT_EQ(line.State().at(1).at("SET"), "101");
+  EXPECT_EQ(line.State().at(2).at("SET"), "102");
+}
+
+// What goes on the line at the gate's decimals, in every format, when it is
+// not what was typed; the decimals are the driver's, from its workspace.
+TEST(EndToEnd, AWriteSaysWhatWasSentWhenItDiffersFromWhatWasTyped) {
+  Line line({"--nodes", "1,3", "--decimals", "3:SET=1"});
+  ASSERT_TRUE(line.Started());
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"01SET=150.4"}, "01SET = 150.4: sent as 150 (SET of node 01 has 0 decimals)\n"},
+      {{"01SET=150"}, "01SET = 150: sent\n"},
+      {{"01RAT=1.2345"}, "01RAT = 1.2345: sent as 1.235 (RAT of node 01 has 3 decimals)\n"},
+      {{"01SET=150.5", "--verify"},
+       "01SET = 150.5: sent as 151 (SET of node 01 has 0 decimals), read back 151.0, as sent\n"},
+      {{"01SET=150.4", "--format", "csv"},
+       "time,gate,value,sent,read_back,status,reason,milliseconds\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = line.Tool("write", c.args);
+    EXPECT_EQ(run.exitCode, 0) << Joined(c.args) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << Joined(c.args);
+  }
+  EXPECT_EQ(line.State().at(1).at("SET"), "150");
+  const ToolRun csv = line.Tool("write", {"01SET=150.4", "--format", "csv"});
+  EXPECT_TRUE(std::regex_search(csv.out, std::regex(",01SET,150.4,150,,sent,,\\d+\n$"))) << csv.out;
+  const ToolRun json = line.Tool("write", {"01SET=150.4", "--format", "json"});
+  EXPECT_TRUE(Has(json.out, "\"value\":150.4,\"sent\":150,\"read_back\":null,")) << json.out;
+
+  // With an initialisation file giving SET of node 3 two decimals, the driver
+  // rounds there, and so does the tool.
+  const std::string directory = MakeTempDirectory("decimals");
+  std::ofstream(directory + "/TCUDV.INT") << "SET 3 = 2\n";
+  const ToolRun filed = RunTool(line.Args("write", {"03SET=12.345"}), directory);
+  EXPECT_EQ(filed.out, "03SET = 12.345: sent as 12.35 (SET of node 03 has 2 decimals)\n")
+      << filed.err;
 }
 
 // csv and json as a program reads them: every line parsed back field by field.
@@ -302,7 +361,7 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   EXPECT_EQ(json.exitCode, 0) << json.err;
   // One object per line; each field by name, numbers unquoted.
   const std::regex object(
-      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"read_back\":(150\\.0),"
+      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"sent\":150,\"read_back\":(150\\.0),"
       "\"status\":\"verified\",\"reason\":null,\"milliseconds\":(\\d+)\\}\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(json.out, match, object)) << json.out;
