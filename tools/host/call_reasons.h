@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tcudv::host {
 
-// result is the call's result (1 or 2), lines what the driver logged during it.
-std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node);
+// result is the call's result (1 or 2), lines what the driver logged during
+// it, mnemonic the gate's parameter.
+std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node,
+                       std::string_view mnemonic);
 
 // digits is what the gate's value text may hold: 4, or 1 for a control gate.
 std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits);

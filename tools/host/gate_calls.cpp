@@ -2,6 +2,7 @@
 
 #include "call_reasons.h"
 #include "driver_log.h"
+#include "parameter_facts.h"
 #include "value_display.h"
 
 namespace tcudv::host {
@@ -31,7 +32,9 @@ CallOutcome ReadGate(DriverSession& session, const Gate& gate) {
   if (outcome.result == LDI_OK) {
     outcome.value = DisplayValue(gate.type, cell);
   } else {
-    outcome.reason = ReadReason(outcome.result, lines, gate.node);
+    const Parameter* parameter = ParameterAt(gate.param);
+    outcome.reason =
+        ReadReason(outcome.result, lines, gate.node, parameter ? parameter->mnemonic : "the gate");
   }
   return outcome;
 }

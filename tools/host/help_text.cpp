@@ -103,7 +103,7 @@ Starts the driver on PORT and reads each gate once. Prints the value,
   05OST3 = 1
 or why there is none, from what the driver logged:
   01CTR: cannot be read
-  05SET: no answer from node 05 (3 tries and the node test)
+  05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)
 Float gates show the value the controller sent, word gates a whole number.
 )",
                                           true, kExitCodes);

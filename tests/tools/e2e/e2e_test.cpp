@@ -175,7 +175,9 @@ TEST(EndToEnd, SilentNodeShowsItsGateZeroTestInTheLog) {
   ASSERT_TRUE(line.Started());
   const ToolRun run = line.Tool("read", {"05SET", "--log"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(Has(run.out, "05SET: no answer from node 05 (3 tries and the node test)")) << run.out;
+  EXPECT_TRUE(Has(
+      run.out, "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)"))
+      << run.out;
   for (int attempt = 1; attempt <= 3; ++attempt) {
     const std::string retry =
         "LDIYY> DoRead() Read reply error retry " + std::to_string(attempt) + " for gate 0";
@@ -219,7 +221,7 @@ TEST(EndToEnd, EachFailureIsToldInPlainWords) {
   } cases[] = {
       {{"--nodes", "1,5", "--silent", "5"},
        {"read", "05SET"},
-       "05SET: no answer from node 05 (3 tries and the node test)\n"},
+       "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)\n"},
       {{"--nodes", "1"}, {"read", "03TMP"}, "03TMP: no answer from node 03 (3 tries)\n"},
       {{"--nodes", "1", "--unanswered", "1:SET"},
        {"read", "01SET"},
@@ -347,7 +349,8 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   const std::vector<std::vector<std::string>> expected = {
       {"01SET", "101.0", "ok", ""},
       {"01INT", "120", "ok", ""},
-      {"05SET", "", "line-failure", "no answer from node 05 (3 tries and the node test)"},
+      {"05SET", "", "line-failure",
+       "no answer from node 05 (SET asked once, then TMP 3 times as the node test)"},
   };
   for (size_t i = 0; i < expected.size(); ++i) {
     const std::vector<std::string>& row = rows[i + 1];
@@ -361,7 +364,8 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   EXPECT_EQ(json.exitCode, 0) << json.err;
   // One object per line; each field by name, numbers unquoted.
   const std::regex object(
-      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"sent\":150,\"read_back\":(150\\.0),"
+      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"sent\":150,\"read_back\":("
+      "150\\.0),"
       "\"status\":\"verified\",\"reason\":null,\"milliseconds\":(\\d+)\\}\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(json.out, match, object)) << json.out;

@@ -43,10 +43,12 @@ void ExpectRuns(const std::vector<LineCase>& cases) {
 
 TEST(ToolRead, OnTheNullDeviceNoReplyComesAndBadGatesAreNamed) {
   ExpectRuns({
-      {{"read", "NUL", "01SET"}, 2, "01SET: no answer from node 01 (3 tries and the node test)\n"},
+      {{"read", "NUL", "01SET"},
+       2,
+       "01SET: no answer from node 01 (SET asked once, then TMP 3 times as the node test)\n"},
       {{"read", "NUL", "05OST3"},
        2,
-       "05OST3: no answer from node 05 (3 tries and the node test)\n"},
+       "05OST3: no answer from node 05 (OST asked once, then TMP 3 times as the node test)\n"},
       {{"read", "NUL", "01TMP"}, 2, "01TMP: no answer from node 01 (3 tries)\n"},
       {{"read", "NUL", "07A1R"}, 1, "07A1R: cannot be read\n"},
       {{"read", "NUL", "01XYZ"},
@@ -69,14 +71,16 @@ TEST(ToolWrite, AWriteThatWentOutSaysSentNeverOk) {
       {{"write", "NUL", "03CTR=2"}, 0, "03CTR = 2: sent\n"},
       {{"write", "NUL", "01INT=-5"}, 0, "01INT = -5: sent\n"},
       {{"write", "NUL", "07A1R=anything"}, 0, "07A1R = anything: sent\n"},
+      // A gate that cannot be written is found before anything is sent.
       {{"write", "NUL", "01TMP=5", "01SET=150"},
        1,
-       "01TMP = 5: cannot be written\n01SET = 150: sent\n"},
+       "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be "
+       "written)\nnothing written\n"},
       // The read-back finds nothing there.
       {{"write", "NUL", "01SET=150", "--verify"},
        1,
-       "01SET = 150: sent, but the read-back failed: no answer from node 01 (3 tries and the node "
-       "test)\n"},
+       "01SET = 150: sent, but the read-back failed: no answer from node 01 (SET asked once, then "
+       "TMP 3 times as the node test)\n"},
       {{"write", "NUL", "07A1R=1", "--verify"},
        0,
        "07A1R = 1: sent, not verified: this gate cannot be read back\n"},
@@ -149,7 +153,8 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
 TEST(ToolPoll, PlainLinesPerRoundWhenNotOnATerminal) {
   ToolRun run = RunTool({"poll", "NUL", "01SET", "05OST1", "--count", "2", "--interval", "0"});
   EXPECT_EQ(run.exitCode, 2);
-  const std::string dead = "no answer from node 0(1|5) \\(3 tries and the node test\\)";
+  const std::string dead =
+      "no answer from node 0(1|5) \\((SET|OST) asked once, then TMP 3 times as the node test\\)";
   const std::regex expected(
       "round 1: 01SET = -, " + dead +
       ", \\d+ ms, failures 1 of 1\n"
