@@ -148,7 +148,7 @@ int RunPoll(const Options& options) {
       if (Interrupted()) break;
     }
     for (const std::string& line : PollSummary(rows, rounds)) out.Note(line);
-    return Interrupted() ? kExitInterrupted : exitCode;
+    return Interrupted() ? InterruptedExitCode() : exitCode;
   });
 }
 

@@ -38,7 +38,7 @@ int RunRead(const Options& options) {
     if (Interrupted()) {
       out.Note("interrupted after " + std::to_string(done) + " of " +
                std::to_string(probed.size()) + " gates");
-      return kExitInterrupted;
+      return InterruptedExitCode();
     }
     return exitCode;
   });

@@ -92,7 +92,7 @@ int RunScan(const Options& options) {
     if (scanned < options.nodes.size()) {
       out.Note("scan interrupted after " + std::to_string(scanned) + " of " +
                std::to_string(options.nodes.size()) + " nodes");
-      return kExitInterrupted;
+      return InterruptedExitCode();
     }
     return found.empty() ? kExitLineFailure : kExitOk;
   });

@@ -201,7 +201,7 @@ int RunWrite(const Options& options) {
     if (Interrupted()) {
       out.Note("interrupted after " + std::to_string(done) + " of " +
                std::to_string(writes.size()) + " writes");
-      return kExitInterrupted;
+      return InterruptedExitCode();
     }
     return exitCode;
   });

@@ -30,10 +30,12 @@ options of every command:
 
 exit codes:
   0    every operation succeeded
-  1    a refusal: the driver refused a gate or value, bad usage, a write that
-       --verify did not find back
+  1    a refusal: the driver refused a gate or value, a write that --verify
+       did not find back, a driver that cannot be loaded
   2    a line failure: no answer, a port that does not open (wins over a refusal)
-  130  stopped by Ctrl-C
+  64   a command line the tool cannot take
+  130  stopped by Ctrl-C; 143 by SIGTERM, 129 by SIGHUP (the driver is ended
+       cleanly first)
 )";
 
 constexpr const char kPortOptions[] = R"(
@@ -56,8 +58,9 @@ options:
 )";
 
 constexpr const char kExitCodes[] = R"(
-exit codes: 0 all succeeded, 1 a refusal (bad gate or value, bad usage),
-2 a line failure (wins over a refusal), 130 stopped by Ctrl-C (between gates).
+exit codes: 0 all succeeded, 1 a refusal (bad gate or value), 2 a line
+failure (wins over a refusal), 64 bad usage, 130 stopped by Ctrl-C (between
+gates), 143 by SIGTERM, 129 by SIGHUP.
 )";
 
 void Replace(std::string& text, std::string_view token, std::string_view by) {
@@ -94,7 +97,7 @@ options:
   --log            the driver's log lines on stderr, with their level
   --driver PATH    the driver library (default: @DRIVER@ next to tcudv)
 )",
-              false, "\nexit codes: 0 shown, 1 the driver could not be loaded.\n");
+              false, "\nexit codes: 0 shown, 1 the driver could not be loaded, 64 bad usage.\n");
 
   static const std::string read = Compose(R"(usage: tcudv read PORT GATE... [options]
 
@@ -149,8 +152,8 @@ as answering.
   --nodes LIST     the nodes to try, as 1-20 or 1-3,7 (default 1-99)
 )",
                                           true, R"(
-exit codes: 0 at least one node answers, 1 bad usage, 2 no node answers,
-130 stopped by Ctrl-C.
+exit codes: 0 at least one node answers, 2 no node answers, 64 bad usage,
+130 stopped by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.
 )");
 
   switch (command) {

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "try 'tcudv %s --help'\n", CommandName(options.command));
     }
-    return kExitRefused;
+    return kExitUsage;
   }
   if (options.help) {
     std::fputs(HelpText(options.command), stdout);

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -419,6 +421,60 @@ TEST(EndToEnd, CtrlCStopsBetweenGatesWithExit130) {
     const ToolRun run = tool.Finish();
     EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, c.stoppedNote)) << run.out;
+  }
+}
+
+// The tool's private directories under /tmp: four characters, mode 0700.
+std::set<std::string> PrivateDirectories() {
+  std::set<std::string> found;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
+    const std::string name = entry.path().filename().string();
+    struct stat info {};
+    if (name.size() != 4 || lstat(entry.path().c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode) && (info.st_mode & 0777) == 0700 && info.st_uid == getuid()) {
+      found.insert(name);
+    }
+  }
+  return found;
+}
+
+// Every exit code the tool gives, each from a run that must give it.
+TEST(EndToEnd, TheExitCodeTable) {
+  Line line({"--nodes", "1,9", "--silent", "9"});
+  ASSERT_TRUE(line.Started());
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::string> args;  // after the port
+    int signal;                     // sent once the poll has made a round; 0 for none
+    int exitCode;
+  } cases[] = {
+      {"every operation succeeded", "read", {"01SET", "01TMP"}, 0, 0},
+      {"a refusal", "read", {"01CTR"}, 0, 1},
+      {"a line failure wins over a refusal", "read", {"01CTR", "09SET", "--timeout", "100"}, 0, 2},
+      {"a command line the tool cannot take", "read", {"01SET", "--bogus"}, 0, 64},
+      {"Ctrl-C", "poll", {"01SET", "--interval", "100", "--log"}, SIGINT, 130},
+      {"SIGTERM", "poll", {"01SET", "--interval", "100", "--log"}, SIGTERM, 143},
+      {"SIGHUP", "poll", {"01SET", "--interval", "100", "--log"}, SIGHUP, 129},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> before = PrivateDirectories();
+    ToolProcess tool(line.Args(c.command, c.args));
+    if (c.signal != 0) {
+      ASSERT_TRUE(tool.WaitFor("round 2: ", false, 10000));
+      tool.Signal(c.signal);
+    }
+    const ToolRun run = tool.Finish();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    if (c.signal == 0) continue;
+    // Stopped cleanly: the summary, EndLdi, nothing of the tool's left in /tmp.
+    EXPECT_TRUE(Has(run.out, "--- ")) << run.out;
+    EXPECT_TRUE(Has(run.err, "LDIYY> EndLdi() exited")) << run.err;
+    for (const std::string& name : PrivateDirectories()) {
+      EXPECT_TRUE(before.count(name) == 1) << "/tmp/" << name << " left behind";
+    }
   }
 }
 

@@ -67,7 +67,7 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
   }
 }
 
-TEST(ToolUsage, BadCommandLinesExitWithOneAndAHint) {
+TEST(ToolUsage, BadCommandLinesExitWith64AndAHint) {
   const std::vector<std::string> cases[] = {
       {},
       {"frobnicate"},
@@ -80,7 +80,7 @@ TEST(ToolUsage, BadCommandLinesExitWithOneAndAHint) {
   for (const auto& args : cases) {
     SCOPED_TRACE(Joined(args));
     ToolRun run = RunTool(args);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 64);
     EXPECT_TRUE(Has(run.err, "try 'tcudv")) << run.err;
     EXPECT_EQ(run.out, "");
   }
@@ -103,10 +103,10 @@ TEST(ToolVersion, NamesTheToolAndTheDriversVersionLine) {
 
 TEST(ToolUsage, AnUnknownOptionPointsToItsCommandsHelp) {
   ToolRun run = RunTool({"scan", "NUL", "--bogus"});
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 64);
   EXPECT_EQ(run.err, "tcudv: unknown option '--bogus'\ntry 'tcudv scan --help'\n");
   ToolRun reversed = RunTool({"scan", "NUL", "--nodes", "5-3"});
-  EXPECT_EQ(reversed.exitCode, 1);
+  EXPECT_EQ(reversed.exitCode, 64);
   EXPECT_EQ(reversed.err,
             "tcudv: --nodes '5-3': the range 5-3 runs backwards; did you mean 3-5?\n"
             "try 'tcudv scan --help'\n");
