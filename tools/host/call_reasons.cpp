@@ -77,6 +77,22 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
   return "a line failure without a reason from the driver";
 }
 
+bool PortFailed(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (Contains(line, "Send request error") || Contains(line, "ClearCommError() failed")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NothingSent(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (Contains(line, "cannot be read.") || Contains(line, "cannot be written.")) return true;
+  }
+  return false;
+}
+
 std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits) {
   bool queueStuck = false;
   for (const std::string& line : lines) {

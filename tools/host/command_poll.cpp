@@ -39,9 +39,10 @@ class TableScreen {
 };
 
 constexpr const char* kReopenNote =
-    "a line failure: the port is closed and opened again before each round that follows one";
+    "no gate got through, or the port failed: the port is closed and opened again before each "
+    "round that follows such a round";
 
-// After a line failure the port is closed and opened again, so that a line
+// After a round in which the port failed, the port is closed and opened again, so that a line
 // that comes back (an adapter plugged in again, a simulator restarted under
 // the same link) is used again. A long path was resolved to a device name
 // once: what comes back may have another name now, and the driver is moved
@@ -88,7 +89,7 @@ int RunPoll(const Options& options) {
     TableScreen screen;
     std::string note;
     int exitCode = kExitOk;
-    bool lineFailed = false;
+    bool portFailed = false;
     uint32_t rounds = 0;
     using Clock = std::chrono::steady_clock;
     auto draw = [&](uint32_t round) {
@@ -100,14 +101,17 @@ int RunPoll(const Options& options) {
       const auto roundStart = Clock::now();
       rounds = round;
       std::string closed;
-      if (lineFailed) {
+      if (portFailed) {
         if (note.empty()) {
           note = kReopenNote;
           if (!onTerminal) out.Note(note);
         }
         closed = Reopen(session, options.port, driverPort);
       }
-      lineFailed = false;
+      // The port is taken as failed when it says so, or when no gate of the
+      // round got through; one silent node among answering ones is not the port.
+      bool portSaidSo = false;
+      bool everyGateFailed = !gates.empty();
       // On a terminal each gate's row changes as soon as its read is done.
       if (onTerminal) draw(round);
       for (size_t i = 0; i < gates.size(); ++i) {
@@ -120,7 +124,7 @@ int RunPoll(const Options& options) {
           call.when = std::chrono::system_clock::now();
         }
         PollRow& row = rows[i];
-        if (closed.empty()) {
+        if (closed.empty() && !call.nothingSent) {
           row.Count(call.milliseconds, call.result != LDI_OK);
         } else {
           row.CountNotMade();
@@ -128,7 +132,8 @@ int RunPoll(const Options& options) {
         row.status = call.result == LDI_OK ? "ok" : call.reason;
         // A failed read may have left another parameter's value in the cell.
         row.value = call.result == LDI_OK ? call.value : "-";
-        lineFailed = lineFailed || call.result == LDI_FAILED;
+        portSaidSo = portSaidSo || call.portFailed;
+        everyGateFailed = everyGateFailed && call.result == LDI_FAILED;
         exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
         if (onTerminal) {
           draw(round);
@@ -139,6 +144,7 @@ int RunPoll(const Options& options) {
         }
         if (Interrupted()) break;
       }
+      portFailed = portSaidSo || everyGateFailed;
       if (Interrupted() || round == options.count) break;
       const auto spent =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - roundStart);

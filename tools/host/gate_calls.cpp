@@ -29,6 +29,8 @@ CallOutcome ReadGate(DriverSession& session, const Gate& gate) {
   std::vector<std::string> lines;
   CallOutcome outcome = Timed([&] { return session.Read(io); }, lines);
   outcome.cell = cell;
+  outcome.portFailed = PortFailed(lines);
+  outcome.nothingSent = NothingSent(lines);
   if (outcome.result == LDI_OK) {
     outcome.value = DisplayValue(gate.type, cell);
   } else {

@@ -135,8 +135,9 @@ Reads the gates round after round and shows a table, redrawn in place on a
 terminal (one plain line per gate and round otherwise): per gate the value,
 the status, the time the last transaction took in ms, and the failures. At
 the end (the count, or Ctrl-C) a summary per gate: reads, failures, and the
-min/avg/max transaction time. After a round with a line failure the port is
-closed and opened again, so a line that comes back is used again.
+min/avg/max transaction time. After a round in which no gate got through, or
+the port itself failed, the port is closed and opened again, so a line that
+comes back is used again; one silent node among answering ones is left alone.
   --interval MS    from the start of one round to the next, 0 to 3600000
                    (default 1000)
   --count N        rounds to make, 0 for no end (default 0; Ctrl-C ends)

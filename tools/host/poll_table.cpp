@@ -34,6 +34,7 @@ void PollRow::Count(int64_t ms, bool failed) {
 }
 
 void PollRow::CountNotMade() {
+  lastMs = -1;
   ++reads;
   ++failures;
 }

@@ -22,7 +22,8 @@ struct PollRow {
 
   // Counts one read that took ms.
   void Count(int64_t ms, bool failed);
-  // Counts a read that could not be made (the port was closed): a failure without a time.
+  // Counts a failed read that sent nothing (the port was closed, or the gate
+  // cannot be read): a failure without a time, shown as "-".
   void CountNotMade();
 };
 

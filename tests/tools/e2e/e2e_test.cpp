@@ -497,6 +497,22 @@ TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
   EXPECT_EQ(run.out, "");
 }
 
+// One silent node among answering ones is not a failed port: no round closes
+// and re-opens it. A gate that sends nothing shows no time.
+TEST(EndToEnd, PollLeavesThePortAloneForOneSilentNode) {
+  Line line({"--nodes", "1,5", "--silent", "5"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun run = line.Tool("poll", {"01SET", "05SET", "01CTR", "--count", "3", "--interval",
+                                         "0", "--timeout", "100", "--log"});
+  EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+  EXPECT_FALSE(Has(run.out, "opened again")) << run.out;
+  EXPECT_FALSE(Has(run.err, "CloseCom")) << run.err;
+  EXPECT_FALSE(Has(run.err, "ReOpenCom")) << run.err;
+  EXPECT_TRUE(Has(run.out, "round 3: 01SET = 101.0, ok, ")) << run.out;
+  EXPECT_TRUE(Has(run.out, "round 3: 01CTR = -, cannot be read, - ms, failures 3 of 3\n"))
+      << run.out;
+}
+
 // A restarted simulator under the same link: after the round that failed, the
 // poll closes and re-opens the port, says so once, and reads again, though the
 // simulator now has another pseudo-terminal. A short link goes to the driver as

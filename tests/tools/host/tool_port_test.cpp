@@ -161,7 +161,8 @@ TEST(ToolPoll, PlainLinesPerRoundWhenNotOnATerminal) {
       "round 1: 05OST1 = -, " +
       dead +
       ", \\d+ ms, failures 1 of 1\n"
-      "a line failure: the port is closed and opened again before each round that follows one\n"
+      "no gate got through, or the port failed: the port is closed and opened again before each "
+      "round that follows such a round\n"
       "round 2: 01SET = -, " +
       dead +
       ", \\d+ ms, failures 2 of 2\n"
