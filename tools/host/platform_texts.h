@@ -6,6 +6,8 @@ namespace tcudv::host {
 
 const char* DriverFileName();
 const char* PortNameHelp();
+// What `tcudv ports` lists on this platform.
+const char* PortListHelp();
 
 }  // namespace tcudv::host
 

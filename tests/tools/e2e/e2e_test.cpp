@@ -375,6 +375,36 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   EXPECT_EQ(std::stof(match[2].str()), 150.0f);
 }
 
+// -q for scripts: one line per gate, the value alone or empty; why on stderr.
+TEST(EndToEnd, ValueOnlyOutputForScripts) {
+  Line line({"--nodes", "1"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun run = line.Tool("read", {"-q", "01SET", "01ctr", "01INT"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, "101.0\n\n120\n");
+  EXPECT_EQ(run.err, "tcudv: 01CTR: cannot be read\n");
+}
+
+// TCUDV_PORT is the port when the words begin with a gate; a port given wins.
+TEST(EndToEnd, TheEnvironmentsPortServesWhenNoneIsGiven) {
+  Line line({"--nodes", "2"});
+  ASSERT_TRUE(line.Started());
+  const std::vector<std::string> withPort = line.Args("read", {"02SET"});
+  ASSERT_EQ(setenv("TCUDV_PORT", withPort[1].c_str(), 1), 0);
+  const ToolRun run = RunTool({"read", "02SET", "-t", "100"});
+  const ToolRun scan = RunTool({"scan", "--nodes", "1-2", "-t", "100"});
+  ASSERT_EQ(setenv("TCUDV_PORT", "/nonexist/port", 1), 0);
+  const ToolRun given = RunTool(withPort);
+  unsetenv("TCUDV_PORT");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "02SET = 102.0\n");
+  EXPECT_TRUE(Has(scan.out, "1 of 2 nodes answer: 02")) << scan.out << scan.err;
+  EXPECT_EQ(given.out, "02SET = 102.0\n") << given.err;
+  const ToolRun forgotten = RunTool({"read", "02SET"});
+  EXPECT_EQ(forgotten.exitCode, 64);
+  EXPECT_TRUE(Has(forgotten.err, "the first argument of read is the port")) << forgotten.err;
+}
+
 // A port path longer than the driver's 11 characters, through a symlink.
 TEST(EndToEnd, ALongPortPathWorksThroughALink) {
   const std::string directory = MakeTempDirectory("long_path_to_the_port");

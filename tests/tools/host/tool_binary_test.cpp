@@ -49,10 +49,12 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
       {{"--help"}, "tcudv: the TCUDVNT driver's host"},
       {{"help"}, "tcudv: the TCUDVNT driver's host"},
       {{"info", "--help"}, "usage: tcudv info"},
-      {{"read", "--help"}, "usage: tcudv read PORT GATE..."},
-      {{"write", "-h"}, "usage: tcudv write PORT GATE=VALUE..."},
-      {{"poll", "--help"}, "usage: tcudv poll PORT GATE..."},
-      {{"help", "scan"}, "usage: tcudv scan PORT"},
+      {{"read", "--help"}, "usage: tcudv read [PORT] GATE..."},
+      {{"write", "-h"}, "usage: tcudv write [PORT] GATE=VALUE..."},
+      {{"poll", "--help"}, "usage: tcudv poll [PORT] GATE..."},
+      {{"help", "scan"}, "usage: tcudv scan [PORT]"},
+      {{"gates", "--help"}, "usage: tcudv gates"},
+      {{"help", "ports"}, "usage: tcudv ports"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -62,7 +64,10 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
     EXPECT_TRUE(Has(run.out, "exit codes")) << run.out;
     // Every placeholder is filled in with this platform's names.
     EXPECT_FALSE(Has(run.out, "@")) << run.out;
-    EXPECT_TRUE(Has(run.out, "libtcudvnt.so")) << run.out;
+    // Those that load the driver name its library (gates and ports load none).
+    const bool loadsTheDriver =
+        c.args.back() != "gates" && c.args.front() != "gates" && c.args.back() != "ports";
+    EXPECT_EQ(Has(run.out, "libtcudvnt.so"), loadsTheDriver) << run.out;
     EXPECT_EQ(run.err, "");
   }
 }

@@ -21,9 +21,12 @@ TEST(ToolPort, APortThatDoesNotExistIsALineFailure) {
   EXPECT_TRUE(Has(run.err, "tcudv: cannot open the port '/nonexist/x': it does not exist\n"))
       << run.err;
   EXPECT_EQ(run.out, "");
-  // The driver's alarm for the failed open reaches stderr without --log.
-  EXPECT_TRUE(Has(run.err, "[level 32] LDIYY> ColdStart() error opening COM port\n")) << run.err;
+  // The tool says it in words; the driver's alarm for it only with --log.
+  EXPECT_FALSE(Has(run.err, "ColdStart() error opening COM port")) << run.err;
   EXPECT_FALSE(Has(run.err, "[level 8]")) << run.err;
+  ToolRun logged = RunTool({"read", "/nonexist/x", "01SET", "--log"});
+  EXPECT_TRUE(Has(logged.err, "[level 32] LDIYY> ColdStart() error opening COM port\n"))
+      << logged.err;
 }
 
 struct LineCase {
@@ -53,11 +56,24 @@ TEST(ToolRead, OnTheNullDeviceNoReplyComesAndBadGatesAreNamed) {
       {{"read", "NUL", "07A1R"}, 1, "07A1R: cannot be read\n"},
       {{"read", "NUL", "01XYZ"},
        1,
-       "01XYZ: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"},
-      // A line failure wins over a refusal; each gate keeps its place.
-      {{"read", "NUL", "01xyz", "07A1R", "01TMP"},
+       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"},
+      {{"read", "NUL", "01SETX"},
+       1,
+       "01SETX: not a gate: the parameter is three letters, as SET\n"},
+      {{"read", "NUL", "1SET"},
+       1,
+       "1SET: not a gate: it begins with the node, 01 to 99, as 01SET\n"},
+      {{"read", "NUL", "05ost4"},
+       1,
+       "05OST4: not a gate: OST takes one digit 0 to 3 after it, as 05OST3\n"},
+      {{"read", "NUL", "05SETPOINT"},
+       1,
+       "05SETPOINT: not a gate: too long; a gate is a node 01 to 99 and a parameter, as 01SET or "
+       "05OST3\n"},
+      // A line failure wins over a refusal; each gate keeps its place, named in upper case.
+      {{"read", "NUL", "01xyz", "07a1r", "01TMP"},
        2,
-       "01xyz: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"
+       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"
        "07A1R: cannot be read\n"
        "01TMP: no answer from node 01 (3 tries)\n"},
   });
@@ -105,7 +121,7 @@ TEST(ToolWrite, AnyBadGateOrValueMeansNothingIsWritten) {
        "03CTR=3: a control gate takes 1 or 2\nnothing written\n"},
       {{"write", "NUL", "01SET=150", "01XYZ=1"},
        1,
-       "01XYZ: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"
+       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"
        "nothing written\n"},
   });
 }
