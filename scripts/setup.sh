@@ -28,6 +28,7 @@ packages=(
   wine64
   clang-14 libclang-rt-14-dev clang-format-14
   zip unzip locales
+  tmux
 )
 with_32bit=true
 if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then

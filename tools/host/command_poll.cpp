@@ -18,24 +18,52 @@
 namespace tcudv::host {
 namespace {
 
-// Draws the table over the one drawn before it.
+// Draws the table over the one drawn before it, in the terminal's size of
+// the moment; a table that does not fit is not drawn, and the caller prints
+// plain lines instead.
 class TableScreen {
  public:
   ~TableScreen() {
-    if (drawnLines_ > 0) std::printf("%s", kShowCursor);
+    if (cursorHidden_) std::printf("%s", kShowCursor);
     std::fflush(stdout);
   }
 
-  void Draw(const std::vector<std::string>& lines) {
-    if (drawnLines_ == 0) std::printf("%s", kHideCursor);
-    if (drawnLines_ > 0) std::printf("%s", CursorUp(drawnLines_).c_str());
+  // The table and the note below it; false when they do not fit.
+  bool Draw(const std::vector<PollRow>& rows, uint32_t round, uint32_t count,
+            const std::string& note) {
+    const TerminalSize size = SizeOf(stdout).value_or(TerminalSize{80, 24});
+    // One column and one row spare: a full last column or row makes the terminal wrap or scroll.
+    const size_t width = size.columns > 1 ? size.columns - 1 : 1;
+    std::vector<std::string> lines = FitPollTable(rows, round, count, width);
+    if (!note.empty() && !lines.empty()) {
+      for (const std::string& line : Wrapped(note, width)) lines.push_back(line);
+    }
+    if (lines.empty() || lines.size() + 1 > size.rows) {
+      // What was drawn stays; plain lines go below it.
+      drawnLines_ = 0;
+      return false;
+    }
+    if (!cursorHidden_) std::printf("%s", kHideCursor);
+    cursorHidden_ = true;
+    if (drawnLines_ > 0 && size != drawnSize_) {
+      // The terminal may have rewrapped what was drawn: start on a clear screen.
+      std::printf("%s", kClearScreen);
+    } else if (drawnLines_ > 0) {
+      std::printf("%s", CursorUp(drawnLines_).c_str());
+    }
     for (const std::string& line : lines) std::printf("%s%s\n", kClearLine, line.c_str());
+    // Lines of a longer table drawn before.
+    std::printf("%s", kClearToEndOfScreen);
     drawnLines_ = lines.size();
+    drawnSize_ = size;
     std::fflush(stdout);
+    return true;
   }
 
  private:
   size_t drawnLines_ = 0;
+  TerminalSize drawnSize_;
+  bool cursorHidden_ = false;
 };
 
 constexpr const char* kReopenNote =
@@ -92,11 +120,7 @@ int RunPoll(const Options& options) {
     bool portFailed = false;
     uint32_t rounds = 0;
     using Clock = std::chrono::steady_clock;
-    auto draw = [&](uint32_t round) {
-      std::vector<std::string> lines = RenderPollTable(rows, round, options.count);
-      if (!note.empty()) lines.push_back(note);
-      screen.Draw(lines);
-    };
+    auto draw = [&](uint32_t round) { return screen.Draw(rows, round, options.count, note); };
     for (uint32_t round = 1; options.count == 0 || round <= options.count; ++round) {
       const auto roundStart = Clock::now();
       rounds = round;
@@ -104,7 +128,7 @@ int RunPoll(const Options& options) {
       if (portFailed) {
         if (note.empty()) {
           note = kReopenNote;
-          if (!onTerminal) out.Note(note);
+          if (!onTerminal || !draw(round)) out.Note(note);
         }
         closed = Reopen(session, options.port, driverPort);
       }
@@ -135,9 +159,8 @@ int RunPoll(const Options& options) {
         portSaidSo = portSaidSo || call.portFailed;
         everyGateFailed = everyGateFailed && call.result == LDI_FAILED;
         exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
-        if (onTerminal) {
-          draw(round);
-        } else {
+        // A table that does not fit the terminal gives way to the plain lines.
+        if (!onTerminal || !draw(round)) {
           OutputRecord record = ReadRecord(row.gate, call);
           record.round = round;
           out.Emit(record, PlainPollLine(row, round));

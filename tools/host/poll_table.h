@@ -31,6 +31,12 @@ struct PollRow {
 std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint32_t round,
                                          uint32_t count);
 
+// The same table in at most width columns: the status column shortened to
+// as little as 12 columns ("no answer f~"), then FAILURES and MS dropped, in
+// that order. Empty when even that is wider.
+std::vector<std::string> FitPollTable(const std::vector<PollRow>& rows, uint32_t round,
+                                      uint32_t count, size_t width);
+
 // The row as one self-contained line, for output that is not a terminal.
 std::string PlainPollLine(const PollRow& row, uint32_t round);
 
