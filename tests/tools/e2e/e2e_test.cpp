@@ -329,6 +329,26 @@ TEST(EndToEnd, AWriteSaysWhatWasSentWhenItDiffersFromWhatWasTyped) {
       << filed.err;
 }
 
+// One csv line's fields: a field in double quotes may hold commas, and "" is a quote.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 // csv and json as a program reads them: every line parsed back field by field.
 TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   Line line({"--nodes", "1,5", "--silent", "5"});
@@ -337,13 +357,7 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   EXPECT_EQ(csv.exitCode, 2) << csv.err;
   std::vector<std::vector<std::string>> rows;
   std::istringstream lines(csv.out);
-  for (std::string text; std::getline(lines, text);) {
-    std::vector<std::string> fields;
-    std::istringstream parts(text);
-    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
-    if (!text.empty() && text.back() == ',') fields.push_back("");
-    rows.push_back(fields);
-  }
+  for (std::string text; std::getline(lines, text);) rows.push_back(CsvFields(text));
   ASSERT_EQ(rows.size(), 4u) << csv.out;
   EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "gate", "value", "status", "reason",
                                                "milliseconds"}));
