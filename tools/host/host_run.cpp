@@ -88,6 +88,12 @@ int RunOnPort(const Options& options, const PortCommand& command) {
   const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
                                         : session.ColdStart(startup, options.instance);
   if (started < 0) return kExitRefused;
+  // What the driver made of the file is in the workspace: the gap asked for must be the one in
+  // force.
+  if (started == LDI_OK && options.gapMs && session.FrameGap() != *options.gapMs) {
+    std::fprintf(stderr, "tcudv: --gap %u: the driver keeps a gap of %u ms\n",
+                 static_cast<unsigned>(*options.gapMs), static_cast<unsigned>(session.FrameGap()));
+  }
   int exitCode = kExitOk;
   if (started != LDI_OK) {
     std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),

@@ -208,6 +208,7 @@ std::string ApplyPositionals(std::vector<std::string> words, const std::string& 
       return {};
     case Command::kScan:
       if (words.empty() && !defaultPort.empty()) words.push_back(defaultPort);
+      if (words.empty()) return std::string("scan takes one port (or set ") + kPortVariable + ")";
       if (words.size() != 1) return "scan takes one port";
       options.port = words[0];
       return {};

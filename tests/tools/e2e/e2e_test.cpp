@@ -586,6 +586,8 @@ TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
     const ToolRun run = tool.Finish();
     EXPECT_TRUE(back) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 130);
+    // The failed re-opens are told in the rows, not by the driver's alarm on every round.
+    EXPECT_FALSE(Has(run.err, "ReOpenCom() exited 2")) << run.err;
     const std::string note = "the port is closed and opened again";
     const size_t first = run.out.find(note);
     EXPECT_NE(first, std::string::npos) << run.out;

@@ -151,6 +151,7 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
       RunTool({"write", "NUL", "01INT=1.5", "--instance", "5", "--gap", "20", "--log"}, directory);
   EXPECT_EQ(gap.exitCode, 0) << gap.err;
   EXPECT_EQ(gap.out, "01INT = 1.5: sent\n");
+  EXPECT_FALSE(Has(gap.err, "keeps a gap")) << gap.err;  // the workspace holds the gap given
   const size_t user = gap.err.find("LDIYY> ReadInitFile() IFG = 250");
   const size_t given = gap.err.find("LDIYY> ReadInitFile() IFG = 20\n");
   EXPECT_NE(user, std::string::npos) << gap.err;
