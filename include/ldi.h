@@ -102,7 +102,7 @@ typedef struct LdiStartup {
 /* Port parameter record of operation 15 (ChangeLdiParams), 24 bytes. */
 typedef struct LdiPortParams {
   char portName[12];        /*  0: the port to use from now on */
-  uint32_t replyTimeout;    /* 12: 0 and 0xFFFFFFFF keep the current one */
+  uint32_t replyTimeout;    /* 12: read signed: 0 and -1 keep the current one, other values <= 0 give 4 */
   LdiLineParams lineParams; /* 16: a baud rate of 0 keeps all four */
 } LdiPortParams;
 

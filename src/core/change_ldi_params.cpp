@@ -8,7 +8,7 @@
 namespace tcudv {
 namespace {
 
-constexpr uint32_t kKeepTimeout = 0xFFFFFFFFu;  // as 0: keep the current one
+constexpr int32_t kKeepTimeout = -1;  // as 0: keep the current one
 
 }  // namespace
 
@@ -17,12 +17,13 @@ int32_t ChangeLdiParams(LdiCall* call) {
   const auto* params = static_cast<const LdiPortParams*>(call->record);
   if (workspace == nullptr || params == nullptr) return LDI_REFUSED;
 
-  if (params->replyTimeout != 0 && params->replyTimeout != kKeepTimeout) {
-    workspace->replyTimeout = UsableReplyTimeout(params->replyTimeout);
-    if (static_cast<uint32_t>(workspace->replyTimeout) != params->replyTimeout) {
-      HostLog(kLogInfo, "LDIYY> ChangeLdiParams() reply time-out %u replaced by %d",
-              static_cast<unsigned>(params->replyTimeout),
-              static_cast<int>(workspace->replyTimeout));
+  // Read as ColdStart reads its field, signed: -2 is "0 or less", not a minute a byte.
+  const auto requested = static_cast<int32_t>(params->replyTimeout);
+  if (requested != 0 && requested != kKeepTimeout) {
+    workspace->replyTimeout = UsableReplyTimeout(requested);
+    if (workspace->replyTimeout != requested) {
+      HostLog(kLogInfo, "LDIYY> ChangeLdiParams() reply time-out %d replaced by %d",
+              static_cast<int>(requested), static_cast<int>(workspace->replyTimeout));
     }
   }
   char name[kPortNameSize];

@@ -58,6 +58,13 @@ struct CommTimeouts {
   uint32_t writeTotalTimeoutConstant;
 };
 
+// Room that the comm layer keeps with each open port for the serial library,
+// zeroed when the port opens. What the bytes mean is the serial library's.
+inline constexpr uint32_t kPortNotesSize = 48;
+struct PortNotes {
+  alignas(8) unsigned char bytes[kPortNotesSize];
+};
+
 struct QueueCounts {
   uint32_t cbInQue;   // bytes received and not yet read
   uint32_t cbOutQue;  // bytes written and not yet on the line
@@ -66,6 +73,8 @@ struct QueueCounts {
 // Opens a device exclusively for reading and writing; kInvalidHandle on failure.
 CommHandle CommOpen(const char* name);
 bool CommClose(CommHandle handle);
+// The notes of an open port of this process; null for a handle that names none.
+PortNotes* CommNotes(CommHandle handle);
 bool CommGetState(CommHandle handle, LineState* state);
 bool CommSetState(CommHandle handle, const LineState& state);
 bool CommGetTimeouts(CommHandle handle, CommTimeouts* timeouts);

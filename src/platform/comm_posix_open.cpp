@@ -112,6 +112,7 @@ CommHandle CommOpen(const char* name) {
   port.framingKept = false;
   port.modemLines = tty && HasModemLines(fd);
   port.lineStatus = tty && HasLineStatus(fd);
+  port.notes = PortNotes{};
   port.aheadAt = 0;
   port.aheadEnd = 0;
   port.kept = StartingKeptFields();

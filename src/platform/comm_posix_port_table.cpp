@@ -38,3 +38,12 @@ uint32_t TakeAhead(PortRecord& port, unsigned char* bytes, uint32_t count) {
 }
 
 }  // namespace tcudv::posix
+
+namespace tcudv {
+
+PortNotes* CommNotes(CommHandle handle) {
+  posix::PortRecord* port = posix::PortOf(handle);
+  return port != nullptr ? &port->notes : nullptr;
+}
+
+}  // namespace tcudv

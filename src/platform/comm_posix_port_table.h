@@ -27,6 +27,7 @@ struct PortRecord {
   bool lineStatus;
   LineState kept;  // the fields termios cannot hold
   CommTimeouts timeouts;
+  PortNotes notes;
   uint32_t aheadAt;   // the next unread byte of ahead
   uint32_t aheadEnd;  // one past the last byte read ahead
   unsigned char ahead[kAheadSize];

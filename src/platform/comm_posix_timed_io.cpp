@@ -110,8 +110,8 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
   const int fd = FdOf(port);
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
 
-  // The serial library sets no write time-out (0 and 0: the write waits
-  // until the kernel took every byte); one set by others is honoured.
+  // The Windows rule: multiplier * count + constant, and none when both are 0.
+  // The serial library sets 10 ms a byte and 5 s, so no write waits for ever.
   const CommTimeouts t = port->timeouts;
   const uint64_t totalMs =
       uint64_t{t.writeTotalTimeoutMultiplier} * count + t.writeTotalTimeoutConstant;

@@ -7,6 +7,7 @@
 #include <windows.h>
 // clang-format on
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -84,17 +85,56 @@ void FromDcb(const DCB& dcb, LineState* s) {
 constexpr DWORD kDcbLength = 28;
 static_assert(sizeof(DCB) == kDcbLength, "a DCB is 28 bytes");
 
+// Each open port's notes, found by its handle: a slot is taken at open and
+// given back at close. A process has few serial ports; an open beyond the
+// slots fails, since a port without notes could not keep the line's rules.
+struct PortSlot {
+  std::atomic<CommHandle> handle;  // 0: free
+  PortNotes notes;
+};
+constexpr size_t kPortSlots = 64;
+PortSlot slots[kPortSlots];
+
+bool TakeSlot(CommHandle handle) {
+  for (PortSlot& slot : slots) {
+    CommHandle free = 0;
+    if (!slot.handle.compare_exchange_strong(free, handle, std::memory_order_acq_rel)) continue;
+    slot.notes = PortNotes{};  // no caller has the handle yet
+    return true;
+  }
+  return false;
+}
+
+PortSlot* SlotOf(CommHandle handle) {
+  if (handle == 0) return nullptr;
+  for (PortSlot& slot : slots) {
+    if (slot.handle.load(std::memory_order_acquire) == handle) return &slot;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 CommHandle CommOpen(const char* name) {
   const HANDLE h =
       CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  if (!TakeSlot(ToCommHandle(h))) {
+    CloseHandle(h);
+    return kInvalidHandle;
+  }
   return ToCommHandle(h);
 }
 
 bool CommClose(CommHandle handle) {
+  // The slot goes before the handle: the next open may get the same value.
+  if (PortSlot* slot = SlotOf(handle)) slot->handle.store(0, std::memory_order_release);
   return CloseHandle(ToNative(handle)) != 0;
+}
+
+PortNotes* CommNotes(CommHandle handle) {
+  PortSlot* slot = SlotOf(handle);
+  return slot != nullptr ? &slot->notes : nullptr;
 }
 
 bool CommGetState(CommHandle handle, LineState* state) {

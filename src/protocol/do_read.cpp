@@ -52,6 +52,7 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
   const int gate = static_cast<int>(io->param);
 
   uint8_t result = LDI_OK;
+  size_t replyLength = 0;
   for (int left = kAttempts; left > 0;) {
     --left;
     const int attempt = kAttempts - left;
@@ -61,9 +62,8 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
       HostLog(kLogInfo, "LDIYY> DoRead() Send request error retry %d for gate %d", attempt, gate);
       continue;
     }
-    if (ReadReply(ws.replyBuffer, sizeof ws.replyBuffer, ws.portHandle) != 0) {
-      // The answer may still be on its way: it must be gone before any next frame.
-      AwaitQuietLine(ws.portHandle);
+    // A failed reply makes the line be quiet before the next frame (see Send).
+    if (ReadReply(ws.replyBuffer, sizeof ws.replyBuffer, ws.portHandle, &replyLength) != 0) {
       if (io->param == kParamTmp) {
         result = LDI_FAILED;
         HostLog(kLogInfo, "LDIYY> DoRead() Read reply error retry %d for gate 0", attempt);
@@ -84,13 +84,16 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
     if (ws.replyBuffer[0] != ' ' && ws.replyBuffer[0] != '-') {
       result = LDI_FAILED;
       HostLog(kLogInfo, "LDIYY> DoRead() Read reply invalid retry %d", attempt);
-      AwaitQuietLine(ws.portHandle);
+      OweQuietLine(ws.portHandle);
       continue;
     }
     break;
   }
   if (result != LDI_OK) return result;
-  return ConvertReply(*io, ws.replyBuffer, operation);
+  result = ConvertReply(*io, ws.replyBuffer, replyLength, operation);
+  // A reply that gave no value proves nothing about what follows it either.
+  if (result != LDI_OK) OweQuietLine(ws.portHandle);
+  return result;
 }
 
 }  // namespace tcudv

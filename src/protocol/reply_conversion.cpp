@@ -7,14 +7,14 @@
 
 namespace tcudv {
 
-uint8_t ConvertReply(LdiGateIo& io, const char* reply, uint32_t operation) {
+uint8_t ConvertReply(LdiGateIo& io, const char* reply, size_t length, uint32_t operation) {
   if (operation != LDI_OP_SINGLE_READ) {
     HostLog(kLogInfo, "LDIYY> Blocks not supported.");
     return LDI_REFUSED;
   }
   // A "#" where the number should be (the controller's no-value mark) is no number either.
   ReplyNumber number{};
-  if (!ParseReplyNumber(reply, &number)) return LDI_REFUSED;
+  if (!ParseReplyNumber(reply, length, &number)) return LDI_REFUSED;
   if (io.type == LDI_TYPE_FLOAT) {
     float value = 0;
     if (!ReplyFloat(number, &value)) return LDI_REFUSED;

@@ -13,18 +13,24 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-bool ParseReplyNumber(const char* reply, ReplyNumber* number) {
-  const char* at = reply;
-  const bool negative = *at == '-';
-  if (*at != ' ' && !negative) return false;
+bool ParseReplyNumber(const char* text, size_t length, ReplyNumber* number) {
+  const char* at = text;
+  const char* const end = text + length;
+  if (at == end || (*at != ' ' && *at != '-')) return false;
+  bool negative = *at == '-';
   ++at;
   if (!negative) {
-    while (*at == ' ') ++at;
+    while (at != end && *at == ' ') ++at;
+    // Controllers that right-align their values put the blanks before the sign.
+    if (at != end && *at == '-') {
+      negative = true;
+      ++at;
+    }
   }
   const char* const digits = at;
   bool point = false;
   bool digit = false;
-  for (;; ++at) {
+  for (; at != end; ++at) {
     if (IsDigit(*at)) {
       digit = true;
     } else if (*at == '.' && !point) {
@@ -34,11 +40,10 @@ bool ParseReplyNumber(const char* reply, ReplyNumber* number) {
     }
   }
   if (!digit) return false;
-  const char* const end = at;
-  while (*at == ' ') ++at;
-  if (at[0] == '\r' && at[1] == '\n') at += 2;
-  if (*at != '\0') return false;
-  *number = ReplyNumber{negative, digits, static_cast<size_t>(end - digits)};
+  const char* const digitsEnd = at;
+  while (at != end && *at == ' ') ++at;
+  if (at != end) return false;
+  *number = ReplyNumber{negative, digits, static_cast<size_t>(digitsEnd - digits)};
   return true;
 }
 

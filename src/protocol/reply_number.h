@@ -15,11 +15,12 @@ struct ReplyNumber {
   size_t length;
 };
 
-// A reply number is the sign place (a blank, or '-'), more blanks after a
-// blank, decimal digits with at most one '.' and at least one digit, then
-// blanks up to CR LF or the end of the text. Controllers send fixed point: no
-// '+', no exponent, no hexadecimal, no inf or nan. False for anything else.
-bool ParseReplyNumber(const char* reply, ReplyNumber* number);
+// A reply number is the sign place (a blank, or '-'); after a blank more
+// blanks and then at most one '-'; decimal digits with at most one '.' and at
+// least one digit; then blanks to the end of the text. The text is the reply
+// without its CR LF, every byte of it: a NUL is no end. Controllers send fixed
+// point: no '+', no exponent, no hexadecimal, no inf or nan. False for anything else.
+bool ParseReplyNumber(const char* text, size_t length, ReplyNumber* number);
 
 // The number as the nearest float; false when it is out of the float range.
 bool ReplyFloat(const ReplyNumber& number, float* value);

@@ -1,4 +1,4 @@
-// One frame onto the line, one reply line off it.
+// One frame onto the line, one reply line off it, and the line's rules between them.
 #ifndef TCUDVNT_LINE_H
 #define TCUDVNT_LINE_H
 
@@ -9,19 +9,20 @@
 
 namespace tcudv {
 
-// 0 when every byte was written, else 2. After the gap the input is emptied,
-// then RTS is raised around the frame.
+// 0 when every byte was written, else 2. Before the frame the gap passes while
+// the line is listened to (see quiet_line.h), then RTS is raised around the frame.
+// A handle that names no open port fails at once.
 int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t frameGap);
 
-// 0 for a complete line ended by CR LF, stored with a NUL behind the LF;
-// 1 for a time-out, a read error, or a line that does not fit bufferSize.
-int32_t ReadReply(char* buffer, size_t bufferSize, CommHandle handle);
+// 0 for a complete line ended by CR LF, stored with a NUL behind the LF, its
+// text's length (without CR LF) in textLength; 1 for a time-out, a read error,
+// or a line that does not fit bufferSize. A line that begins with the exact
+// frame just sent is an adapter's echo: it is skipped and the reply behind it read.
+int32_t ReadReply(char* buffer, size_t bufferSize, CommHandle handle, size_t* textLength);
 
-// After a failed reply: reads and discards until one read time-out passes with
-// nothing, so that a late answer cannot be taken for the next frame's. Always
-// up to two time-outs, at most 10, and none after the second begun once 1 s has
-// passed. 0 once the line was quiet, else 1.
-int32_t AwaitQuietLine(CommHandle handle);
+// A reply that came but gave no value: the line must be quiet before the next
+// frames exactly as after a failed reply.
+void OweQuietLine(CommHandle handle);
 
 }  // namespace tcudv
 

@@ -280,16 +280,24 @@ TEST_F(ChangeLdiParams, SameNameAfterCloseReopensWithTheStoredSettings) {
 TEST_F(ChangeLdiParams, TimeoutAndLineParametersTakeEffectOrAreKept) {
   const LdiLineParams old{9600, 7, 0, 2};
   const LdiLineParams fresh{4800, 8, 2, 1};
+  // The field is read signed, as ColdStart reads its own: 0 and -1 keep the
+  // time-out, anything else of 0 or less becomes 4.
   struct {
     uint32_t replyTimeout;
     LdiLineParams lineParams;
     int32_t expectedTimeout;
     LdiLineParams expectedLine;
+    const char* replaced;  // the log line, when the value was replaced
   } cases[] = {
-      {0, {0, 8, 2, 1}, 12, old},        {0xFFFFFFFFu, fresh, 12, fresh},
-      {25, {0, 8, 2, 1}, 25, old},       {25, fresh, 25, fresh},
-      {6000, fresh, 6000, fresh},        {6001, fresh, 6000, fresh},
-      {0xFFFFFFFEu, fresh, 6000, fresh},
+      {0, {0, 8, 2, 1}, 12, old, nullptr},
+      {0xFFFFFFFFu, fresh, 12, fresh, nullptr},
+      {25, {0, 8, 2, 1}, 25, old, nullptr},
+      {25, fresh, 25, fresh, nullptr},
+      {6000, fresh, 6000, fresh, nullptr},
+      {6001, fresh, 6000, fresh, "LDIYY> ChangeLdiParams() reply time-out 6001 replaced by 6000"},
+      {0xFFFFFFFEu, fresh, 4, fresh, "LDIYY> ChangeLdiParams() reply time-out -2 replaced by 4"},
+      {0x80000000u, fresh, 4, fresh,
+       "LDIYY> ChangeLdiParams() reply time-out -2147483648 replaced by 4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("time-out " + std::to_string(c.replyTimeout) + ", baud " +
@@ -304,10 +312,7 @@ TEST_F(ChangeLdiParams, TimeoutAndLineParametersTakeEffectOrAreKept) {
     ExpectLine("COM1", c.expectedLine);
     EXPECT_EQ(workspace.portSettings, 0x0303);
     EXPECT_EQ(ReadConstant("COM1"), static_cast<uint32_t>(c.expectedTimeout) * 10);
-    const bool capped = c.replyTimeout > 6000 && c.replyTimeout != 0xFFFFFFFFu;
-    const std::string first = capped ? "LDIYY> ChangeLdiParams() reply time-out " +
-                                           std::to_string(c.replyTimeout) + " replaced by 6000"
-                                     : OpenedLine(workspace.portHandle);
+    const std::string first = c.replaced ? c.replaced : OpenedLine(workspace.portHandle);
     ASSERT_FALSE(CapturedLog().empty());
     EXPECT_EQ(CapturedLog().front().second, first);
   }

@@ -18,6 +18,7 @@ constexpr CommHandle kHandleStep = 4;
 struct World {
   std::deque<Device> devices;  // stable references
   std::map<CommHandle, Device*> openHandles;
+  std::map<CommHandle, PortNotes> notes;  // one per open handle, as a port record keeps it
   std::vector<Call> calls;
   std::array<unsigned, kOpCount> failNext{};
   std::array<bool, kOpCount> failAlways{};
@@ -143,6 +144,7 @@ void Reset() {
   World& world = W();
   world.devices.clear();
   world.openHandles.clear();
+  world.notes.clear();
   world.calls.clear();
   world.failNext.fill(0);
   world.failAlways.fill(false);
@@ -154,6 +156,7 @@ void Reset() {
 Device& AddDevice(const std::string& name) {
   if (Device* existing = Find(name)) {
     for (auto it = W().openHandles.begin(); it != W().openHandles.end();) {
+      if (it->second == existing) W().notes.erase(it->first);
       it = it->second == existing ? W().openHandles.erase(it) : std::next(it);
     }
     *existing = FreshDevice(name);
@@ -330,6 +333,7 @@ CommHandle CommOpen(const char* name) {
   device->open = true;
   device->handle = handle;
   world.openHandles[handle] = device;
+  world.notes[handle] = PortNotes{};
   call.ok = true;
   call.opened = handle;
   return handle;
@@ -340,11 +344,17 @@ bool CommClose(CommHandle handle) {
   Device* device = fake::Enter(call, false);
   if (device == nullptr) return false;
   fake::W().openHandles.erase(handle);
+  fake::W().notes.erase(handle);
   bool stillOpen = false;
   for (const auto& [h, d] : fake::W().openHandles) stillOpen = stillOpen || d == device;
   device->open = stillOpen;
   device->breakOn = false;
   return call.ok = true;
+}
+
+PortNotes* CommNotes(CommHandle handle) {
+  const auto it = fake::W().notes.find(handle);
+  return it != fake::W().notes.end() ? &it->second : nullptr;
 }
 
 bool CommGetState(CommHandle handle, LineState* state) {

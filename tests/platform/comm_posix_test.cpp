@@ -225,7 +225,8 @@ TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
     }
   });
   char reply[32];
-  EXPECT_EQ(ReadReply(reply, sizeof reply, handle), 0);
+  size_t length = 0;
+  EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), 0);
   controller.join();
   EXPECT_STREQ(reply, " 12.5\r\n");
 }
@@ -257,7 +258,8 @@ TEST_F(PtyTest, AReplyLineWrittenByTheControllerIsReadWhole) {
   ASSERT_EQ(SioPurgeInput(handle), SIO_OK);
   EXPECT_EQ(Send("N01TA*\r", 7, handle, 0), 0);
   char reply[32];
-  EXPECT_EQ(ReadReply(reply, sizeof reply, handle), 0);
+  size_t length = 0;
+  EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), 0);
   controller.join();
   EXPECT_TRUE(answered);
   EXPECT_STREQ(reply, " 123.4\r\n");
@@ -269,7 +271,8 @@ TEST_F(PtyTest, AnOverlongReplyEndsWithOneAndLeavesTheRest) {
   ASSERT_TRUE(WaitForInput(handle, 37));
   char buffer[40];
   std::memset(buffer, '#', sizeof buffer);
-  EXPECT_EQ(ReadReply(buffer, 32, handle), 1);
+  size_t length = 0;
+  EXPECT_EQ(ReadReply(buffer, 32, handle, &length), 1);
   EXPECT_EQ(std::string(buffer + 32, 8), std::string(8, '#'));
   QueueCounts counts{};
   ASSERT_TRUE(CommClearError(handle, &counts));
@@ -434,7 +437,8 @@ TEST(CommPosixNul, SioOpenAndSendOnNul) {
                                "LDIYY> Send() ClearCommError() failed",
                                "LDIYY> Send() EscapeCommFunction() failed"}));
   char reply[32];
-  EXPECT_EQ(ReadReply(reply, sizeof reply, h), 1);
+  size_t length = 0;
+  EXPECT_EQ(ReadReply(reply, sizeof reply, h, &length), 1);
   EXPECT_EQ(SioClose(h), SIO_OK);
 }
 

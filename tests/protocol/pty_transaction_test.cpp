@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -215,6 +216,135 @@ TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));
+
+// A break or a framing error reads as a NUL: the damaged reply gives no value.
+TEST_F(PtyTransactions, ANulInsideAReplyGivesNoValue) {
+  using namespace std::string_literals;
+  controller_.Answer("N01TB*", " 12\0.5\r\n"s);
+  controller_.Answer("N02TB*",
+                     " 1\0"
+                     "999\r\n"s);
+  controller_.Answer("N01TE*",
+                     " 12\0"
+                     "34\r\n"s);
+  uint8_t set[4] = {1, 2, 3, 4}, other[4] = {1, 2, 3, 4}, integral[4] = {1, 2, 3, 4};
+  LdiGateIo setGate = Gate("01SET", LDI_KIND_FLOAT, set);
+  LdiGateIo otherGate = Gate("02SET", LDI_KIND_FLOAT, other);
+  LdiGateIo intGate = Gate("01INT", LDI_KIND_ANALOG16, integral);
+  for (LdiGateIo* io : {&setGate, &otherGate, &intGate}) {
+    EXPECT_EQ(Read(*io), 1) << io->label;
+    const uint8_t* cell = static_cast<const uint8_t*>(io->value);
+    EXPECT_EQ(std::vector<uint8_t>(cell, cell + 4), (std::vector<uint8_t>{1, 2, 3, 4}))
+        << io->label;
+  }
+}
+
+// A refused reply (" #12") with a second line 60 ms behind it: that line falls
+// in the next read's window (node 2 answers 100 ms after its frame) unless the
+// line is made quiet first.
+class PtyRefusedThenMore : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
+
+TEST_P(PtyRefusedThenMore, TheLineBehindIsNeverCreditedToTheNextGate) {
+  ws_.frameGap = GetParam();
+  controller_.Answer("N01TB*", " #12\r\n");
+  controller_.Answer("N02TB*", " 102.0\r\n");
+  controller_.AnswerFrameLate(2, 100);
+  uint8_t first[4] = {}, second[4] = {};
+  LdiGateIo firstGate = Gate("01SET", LDI_KIND_FLOAT, first);
+  LdiGateIo secondGate = Gate("02SET", LDI_KIND_FLOAT, second);
+  EXPECT_EQ(Read(firstGate), 1);
+  std::thread stray([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    controller_.SendUnasked(" 99.5\r\n");
+  });
+  EXPECT_EQ(Read(secondGate), 0);
+  stray.join();
+  EXPECT_EQ(FloatOf(second), 102.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PtyRefusedThenMore, testing::Values(0, 100));
+
+// A two-wire adapter without echo suppression: every frame comes back first.
+TEST_F(PtyTransactions, AnAdapterThatEchoesWorksForReadsAndWrites) {
+  controller_.EchoFrames(true);
+  controller_.Answer("N01TB*", " 150.0\r\n");
+  controller_.Answer("N02TE*", "-5\r\n");
+  uint8_t set[4] = {}, integral[4] = {}, silent[4] = {};
+  LdiGateIo setGate = Gate("01SET", LDI_KIND_FLOAT, set);
+  LdiGateIo intGate = Gate("02INT", LDI_KIND_ANALOG16, integral);
+  EXPECT_EQ(Read(setGate), 0);
+  EXPECT_EQ(FloatOf(set), 150.0f);
+  EXPECT_EQ(Read(intGate), 0);
+  EXPECT_EQ(WordOf(integral), 0xFFFB);
+
+  const float value = 151.0f;
+  std::memcpy(set, &value, sizeof value);
+  EXPECT_EQ(Write(setGate), 0);
+  EXPECT_EQ(Read(intGate), 0);  // the write's echo, left in the input, is no reply
+  EXPECT_EQ(WordOf(integral), 0xFFFB);
+
+  // The echo alone is no reply: a silent node still ends with 2.
+  LdiGateIo silentGate = Gate("09SET", LDI_KIND_FLOAT, silent);
+  EXPECT_EQ(Read(silentGate), 2);
+  EXPECT_TRUE(std::none_of(LogTexts().begin(), LogTexts().end(), [](const std::string& line) {
+    return line.find("invalid") != std::string::npos;
+  }));
+
+  // A line that begins with anything but our exact frame stays invalid.
+  controller_.EchoFrames(false);
+  controller_.Answer("N03TB*", "N03TC* 7.0\r\n");
+  uint8_t other[4] = {};
+  LdiGateIo otherGate = Gate("03SET", LDI_KIND_FLOAT, other);
+  ClearLog();
+  EXPECT_EQ(Read(otherGate), 2);
+  EXPECT_EQ(TransactionLog().front(), "LDIYY> DoRead() Read reply invalid retry 1");
+}
+
+// A workspace the host never started (all 0xFF): its handle is no port of
+// ours, so the read fails at once instead of after three gaps of 65.5 s.
+TEST_F(PtyTransactions, AGarbageWorkspaceFailsAtOnce) {
+  DriverInstance garbage{{}, 4712};
+  std::memset(&garbage.workspace, 0xFF, sizeof garbage.workspace);
+  uint8_t cell[4] = {};
+  LdiGateIo io = Gate("01SET", LDI_KIND_FLOAT, cell);
+  const auto start = Clock::now();
+  EXPECT_EQ(garbage.Call(LDI_OP_SINGLE_READ, &io), 2);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(controller_.Frames().empty());
+}
+
+// A controller slower than the time-out: every reply 90 ms after its frame
+// at a 60 ms time-out, the sixth 165 ms, beyond every window the driver
+// promises. That one reply may go to the next frame; no value after it may.
+class PtyCascade : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
+
+TEST_P(PtyCascade, OneVeryLateReplyShiftsAtMostOneValue) {
+  Call(LDI_OP_CLOSE_COM, nullptr);
+  ASSERT_EQ(driver_.ColdStart(controller_.PortName(), 6), 0);
+  ws_.frameGap = GetParam();
+  for (int node = 1; node <= 20; ++node) {
+    char frame[8], reply[16];
+    std::snprintf(frame, sizeof frame, "N%02dTB*", node);
+    std::snprintf(reply, sizeof reply, " %d.0\r\n", 100 + node);
+    controller_.Answer(frame, reply);
+    std::snprintf(frame, sizeof frame, "N%02dTA*", node);
+    std::snprintf(reply, sizeof reply, " %d.0\r\n", node);
+    controller_.Answer(frame, reply);
+  }
+  controller_.AnswerLate(90);
+  controller_.AnswerFrameLate(6, 165);
+  int wrong = 0;
+  for (int node = 1; node <= 20; ++node) {
+    char address[8];
+    std::snprintf(address, sizeof address, "%02dSET", node);
+    uint8_t cell[4] = {};
+    LdiGateIo io = Gate(address, LDI_KIND_FLOAT, cell);
+    if (Read(io) == 0 && FloatOf(cell) != 100.0f + static_cast<float>(node)) ++wrong;
+  }
+  EXPECT_LE(wrong, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, PtyCascade, testing::Values(0, 20));
 
 // A host that set a locale of its own: the number's point is still a point.
 TEST_F(PtyTransactions, ReplyNumbersReadAlikeInEveryLocale) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "fake/fake_comm.h"
 #include "fake_line.h"
 #include "protocol/do_read.h"
+#include "serial/sio.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -93,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodRead{1, kSet, 'L', -1, "N01TB*", " 0000000000000000000000012.5\r\n",
                              FloatCell(12.5f)},
                     GoodRead{1, kInt, 'W', -1, "N01TE*", "   42  \r\n", WordCell(42)},
-                    GoodRead{1, kInt, 'W', -1, "N01TE*", " .9\r\n", WordCell(0)}));
+                    GoodRead{1, kInt, 'W', -1, "N01TE*", " .9\r\n", WordCell(0)},
+                    // Right-aligned negatives: the blanks come before the sign.
+                    GoodRead{1, kInt, 'W', -1, "N01TE*", " -5\r\n", WordCell(0xFFFB)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", "  -12.5\r\n", FloatCell(-12.5f)},
+                    GoodRead{1, kSet, 'L', -1, "N01TB*", "    -0.5  \r\n", FloatCell(-0.5f)}));
 
 TEST_F(ReadTransaction, SilentNodeEndsAfterTheGateZeroTestWithTwo) {
   Cell cell = FloatCell(21.0f);
@@ -168,8 +176,10 @@ TEST_F(ReadTransaction, ReplyLongerThanTheReplyBufferIsNoReply) {
   Answer("N02TA*", fits + "0\r\n");
   EXPECT_EQ(Read(io), 2);
   // The LF left of the long line is waited out, not taken for the next reply.
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> AwaitQuietLine() late bytes discarded: 1",
-                               "LDIYY> DoRead() Read reply error retry 1 for gate 0",
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+                               "LDIYY> AwaitQuietLine() late bytes discarded: 1",
+                               "LDIYY> AwaitQuietLine() replies come late: a quiet line of one "
+                               "reply time-out before every frame",
                                "LDIYY> DoRead() Read reply error retry 2 for gate 0",
                                "LDIYY> DoRead() Read reply error retry 3 for gate 0",
                                "LDIYY> SingleRead(), ret val is 2"}));
@@ -220,7 +230,14 @@ TEST_F(ReadTransaction, SendFailingEveryTimeFailsWithTwo) {
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   EXPECT_EQ(Read(io), 2);
   EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 3u);
-  EXPECT_EQ(fake::CallsOf(fake::Op::Read).size(), 0u);
+  // No reply is read after a frame that did not go out: after each write the
+  // next read is the following frame's listening, once RTS has dropped.
+  bool afterWrite = false;
+  for (const fake::Call& call : fake::Calls()) {
+    if (call.op == fake::Op::Write) afterWrite = true;
+    if (call.op == fake::Op::ClearRts) afterWrite = false;
+    EXPECT_FALSE(afterWrite && call.op == fake::Op::Read);
+  }
   EXPECT_EQ(LogTexts().back(), "LDIYY> SingleRead(), ret val is 2");
   EXPECT_EQ(LogTexts()[1], "LDIYY> DoRead() Send request error retry 1 for gate 2");
   EXPECT_EQ(LogTexts()[5], "LDIYY> DoRead() Send request error retry 3 for gate 2");
@@ -257,7 +274,245 @@ INSTANTIATE_TEST_SUITE_P(
                     NoValue{'L', " 1e3\r\n"}, NoValue{'L', " 0x20\r\n"}, NoValue{'W', " 0x20\r\n"},
                     NoValue{'W', " 1e3\r\n"}, NoValue{'L', " +5\r\n"}, NoValue{'L', " 1.2.3\r\n"},
                     NoValue{'L', " 12.5x\r\n"}, NoValue{'L', " 12 5\r\n"}, NoValue{'L', " .\r\n"},
-                    NoValue{'W', "--5\r\n"}, NoValue{'L', " \t12\r\n"}));
+                    NoValue{'W', "--5\r\n"}, NoValue{'L', " \t12\r\n"},
+                    // A sign after the blanks, once, and right before the digits.
+                    NoValue{'L', " - 5\r\n"}, NoValue{'L', "  --5\r\n"}, NoValue{'W', " -\r\n"},
+                    NoValue{'L', " 5-\r\n"}, NoValue{'L', "- -5\r\n"}));
+
+// A break or a framing error on the line reads as a NUL: a reply with one is
+// damaged, wherever it stands, and gives no value.
+TEST_F(ReadTransaction, ANulAnywhereInAReplyGivesNoValue) {
+  using namespace std::string_literals;
+  const struct {
+    uint32_t param, type;
+    std::string reply;
+    int32_t result;
+  } cases[] = {
+      {kSet, 'L', " 12\0.5\r\n"s, 1},
+      {kSet, 'L',
+       " 1\0"
+       "999\r\n"s,
+       1},
+      {kSet, 'L', " 12.5\0\r\n"s, 1},
+      {kSet, 'L',
+       " \0"
+       "12\r\n"s,
+       1},
+      {kInt, 'W',
+       " 12\0"
+       "34\r\n"s,
+       1},
+      {kInt, 'W',
+       "-\0"
+       "5\r\n"s,
+       1},
+      {kInt, 'W', "\0 12\r\n"s, 2},  // no blank or '-' first: invalid, and retried
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.reply));
+    const std::string frame = c.param == kSet ? "N01TB*" : "N01TE*";
+    AnswerAlways(frame, c.reply);
+    AnswerAlways("N01TA*", " 20.0\r\n");
+    Cell cell = c.type == 'L' ? FloatCell(21.0f) : WordCell(21);
+    const Cell before = cell;
+    LdiGateIo io = Gate(1, c.param, c.type, -1, cell);
+    EXPECT_EQ(Read(io), c.result);
+    EXPECT_EQ(cell, before);
+  }
+}
+
+// A reply refused for a "#" (or any reply without a value) makes the line be
+// quiet before the next frame, as a failed reply does: a second line behind
+// it, within the time-out, is no answer to the next gate.
+class RefusedThenMore : public ReadTransaction, public testing::WithParamInterface<uint16_t> {};
+
+TEST_P(RefusedThenMore, TheLineBehindARefusedReplyIsNeverCredited) {
+  ws.frameGap = GetParam();
+  SioSetReadTimeout(ws.portHandle, 10);  // 100 ms
+  fake::DeviceOf(ws.portHandle).responder = [](const std::string& frame) {
+    if (frame == "N01TB*") {
+      fake::Arrive("COM1", fake::NowMs() + 60, " 99.5\r\n");
+      return std::string(" #12\r\n");
+    }
+    return frame == "N02TB*" ? std::string(" 102.0\r\n") : std::string();
+  };
+  Cell first = FloatCell(1.0f);
+  LdiGateIo firstGate = Gate(1, kSet, 'L', -1, first);
+  EXPECT_EQ(Read(firstGate), 1);
+  EXPECT_EQ(first, FloatCell(1.0f));
+  Cell second = FloatCell(2.0f);
+  LdiGateIo secondGate = Gate(2, kSet, 'L', -1, second);
+  EXPECT_EQ(Read(secondGate), 0);
+  EXPECT_EQ(second, FloatCell(102.0f));
+  EXPECT_EQ(PendingInput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, RefusedThenMore, testing::Values(0, 100));
+
+// A two-wire adapter without echo suppression hands back every frame sent.
+TEST_F(ReadTransaction, AnEchoOfTheFrameIsSkippedAndTheReplyBehindItRead) {
+  fake::DeviceOf(ws.portHandle).responder = [](const std::string& frame) {
+    if (frame == "N01TB*") return frame + " 150.0\r\n";
+    if (frame == "N02TB*") return frame;                          // echo, then no reply
+    if (frame == "N03TB*") return std::string("N03TC* 7.0\r\n");  // not our frame: invalid
+    return frame;
+  };
+  Cell cell = FloatCell(0.0f);
+  LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
+  EXPECT_EQ(Read(io), 0);
+  EXPECT_EQ(cell, FloatCell(150.0f));
+  EXPECT_TRUE(LogTexts().empty());
+
+  Cell silent = FloatCell(5.0f);
+  LdiGateIo silentGate = Gate(2, kSet, 'L', -1, silent);
+  EXPECT_EQ(Read(silentGate), 2);  // the echo alone is no reply: the node test fails too
+  EXPECT_EQ(silent, FloatCell(5.0f));
+
+  ClearLog();
+  Cell other = FloatCell(5.0f);
+  LdiGateIo otherGate = Gate(3, kSet, 'L', -1, other);
+  EXPECT_EQ(Read(otherGate), 2);
+  EXPECT_EQ(LogTexts().front(), "LDIYY> DoRead() Read reply invalid retry 1");
+  EXPECT_EQ(other, FloatCell(5.0f));
+
+  // A write's echo waits in the input and is discarded before the next frame,
+  // without being taken for a late reply.
+  ClearLog();
+  Cell value = FloatCell(150.0f);
+  LdiGateIo writeGate = Gate(1, kSet, 'L', -1, value);
+  ws.frameGap = 0;
+  EXPECT_EQ(Write(writeGate), 0);
+  EXPECT_EQ(PendingInput(), "N01VB0150*");
+  EXPECT_EQ(Read(io), 0);
+  EXPECT_EQ(cell, FloatCell(150.0f));
+  EXPECT_TRUE(LogTexts().empty());
+}
+
+// A workspace the host never started (here all 0xFF): its handle names no port
+// of ours, so the read and the write fail at once, with no gap of 65.5 s.
+TEST_F(ReadTransaction, AHandleThatNamesNoPortFailsAtOnce) {
+  std::memset(&ws, 0xFF, sizeof ws);
+  Cell cell = FloatCell(1.0f);
+  LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
+  EXPECT_EQ(Read(io), 2);
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.",
+                               "LDIYY> DoRead() Send request error retry 1 for gate 2",
+                               "LDIYY> Send() Unable to send message.",
+                               "LDIYY> DoRead() Send request error retry 2 for gate 2",
+                               "LDIYY> Send() Unable to send message.",
+                               "LDIYY> DoRead() Send request error retry 3 for gate 2",
+                               "LDIYY> SingleRead(), ret val is 2"}));
+  FillDefaultResolution(ws);  // so that the write gets as far as its frame
+  EXPECT_EQ(Write(io), 2);
+  EXPECT_EQ(fake::NowMs(), 0u);
+  EXPECT_TRUE(fake::Calls().empty());
+  EXPECT_EQ(cell, FloatCell(1.0f));
+}
+
+// The time of every wait of a read that fails, on the fake's clock: a frame
+// goes out once its gap has passed and the line has been quiet for the reply
+// time-out (40 ms) since the last failed reply; each frame holds RTS 16 ms.
+TEST_F(ReadTransaction, AFailingReadWaitsOnlyWhatTheLineAsks) {
+  const struct {
+    const char* what;
+    uint16_t gap;
+    bool tmpAnswers;
+    std::vector<uint64_t> frames;  // when each frame went out
+    uint64_t end;
+  } cases[] = {
+      // Four frames, each with its gap, 16 ms and a time-out: 4 x 156.
+      {"silent node, gap 100", 100, false, {100, 256, 412, 568}, 624},
+      // Below the time-out, the quiet line sets the pace: 40 + 16 + 40.
+      {"silent node, gap 0", 0, false, {0, 96, 192, 288}, 344},
+      // The node test answers at once: one time-out less (its answer stays, so last).
+      {"unanswered parameter, gap 100", 100, true, {100, 256, 372, 528}, 584},
+      // After a reply that followed a failure, the next frame also waits two
+      // time-outs after that reply's frame: 132 + 80.
+      {"unanswered parameter, gap 20", 20, true, {20, 116, 212, 308}, 364},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ws.frameGap = c.gap;
+    if (c.tmpAnswers) AnswerAlways("N01TA*", " 85.0\r\n");
+    Cell cell = FloatCell(21.0f);
+    LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
+    EXPECT_EQ(Read(io), c.tmpAnswers ? 1 : 2);
+    std::vector<uint64_t> frames;
+    for (const fake::Call& write : fake::CallsOf(fake::Op::Write)) frames.push_back(write.atMs);
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(fake::NowMs(), c.end);
+    EXPECT_EQ(cell, FloatCell(21.0f));
+  }
+}
+
+// A controller slower than the 40 ms time-out: every reply 60 ms after its
+// frame, the sixth 110 ms, beyond every window the driver promises. That one
+// may be taken by the next frame; the port, having shown late bytes, then asks
+// for a quiet line before every frame, so it never shifts the values after it.
+class Cascade : public ReadTransaction, public testing::WithParamInterface<uint16_t> {
+ protected:
+  static constexpr char kLateStarts[] =
+      "LDIYY> AwaitQuietLine() replies come late: a quiet line of one reply time-out before "
+      "every frame";
+  // Each frame's own value: SET of node n is 100 + n, TMP is n.
+  void AnswerLate(std::function<uint64_t(int frame)> delay) {
+    fake::DeviceOf(ws.portHandle).responder = [delay,
+                                               frames = 0](const std::string& frame) mutable {
+      const int node = std::stoi(frame.substr(1, 2));
+      const int value = frame.substr(3) == "TB*" ? 100 + node : node;
+      fake::Arrive("COM1", fake::NowMs() + delay(++frames), " " + std::to_string(value) + "\r\n");
+      return std::string();
+    };
+  }
+};
+
+TEST_P(Cascade, OneReplyBeyondEveryWindowShiftsAtMostOneValue) {
+  ws.frameGap = GetParam();
+  AnswerLate([](int frame) { return frame == 6 ? 110 : 60; });
+  int wrong = 0;
+  for (uint32_t node = 1; node <= 20; ++node) {
+    Cell cell = FloatCell(-1.0f);
+    LdiGateIo io = Gate(node, kSet, 'L', -1, cell);
+    if (Read(io) == 0 && cell != FloatCell(100.0f + static_cast<float>(node))) ++wrong;
+  }
+  EXPECT_LE(wrong, 1);
+  const Texts log = LogTexts();
+  EXPECT_EQ(std::count(log.begin(), log.end(), kLateStarts), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Cascade, testing::Values(0, 20));
+
+// Once replies come in time again, 16 in a row give the port its gap back.
+TEST_P(Cascade, ALineThatRecoversGetsItsGapBack) {
+  ws.frameGap = GetParam();
+  bool late = true;
+  AnswerLate([&late](int) { return late ? 60 : 5; });
+  Cell cell = FloatCell(-1.0f);
+  LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
+  EXPECT_EQ(Read(io), 2);
+  late = false;
+  ClearLog();
+  std::vector<uint64_t> waits;  // from each read's call to its frame
+  for (int read = 0; read < 18; ++read) {
+    const uint64_t from = fake::NowMs();
+    fake::ClearCalls();
+    EXPECT_EQ(Read(io), 0);
+    EXPECT_EQ(cell, FloatCell(101.0f));
+    waits.push_back(fake::CallsOf(fake::Op::Write).front().atMs - from);
+  }
+  // The first waits out the failed read's late reply (it ends 44 ms in, then 40
+  // quiet); the next 16 wait two time-outs after their frame; then the gap.
+  std::vector<uint64_t> expected{44};
+  expected.insert(expected.end(), 16, 80);
+  expected.push_back(GetParam());
+  EXPECT_EQ(waits, expected);
+  EXPECT_EQ(
+      LogTexts(),
+      (Texts{"LDIYY> AwaitQuietLine() late bytes discarded: 4",
+             "LDIYY> AwaitQuietLine() 16 replies in time: no longer a quiet line before every "
+             "frame"}));
+}
 
 TEST_F(ReadTransaction, WordReplyOfThirtyTwoBitsIsTakenModuloTheWord) {
   Answer("N01TE*", " 4294967295\r\n");

@@ -2,6 +2,7 @@
 // read), log lines and results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -47,7 +48,13 @@ TEST_P(Writes, SendTheFrameOrRefuse) {
   LdiGateIo io = Gate(c.node, c.param, c.type, -1, cell);
   EXPECT_EQ(Write(io), c.result);
   EXPECT_EQ(fake::Writes(), c.frame ? Texts{c.frame} : Texts{});
-  EXPECT_TRUE(fake::CallsOf(fake::Op::Read).size() <= 1u) << "a write reads no reply";
+  const auto& calls = fake::Calls();
+  const auto lastWrite = std::find_if(calls.rbegin(), calls.rend(), [](const fake::Call& call) {
+    return call.op == fake::Op::Write;
+  });
+  EXPECT_TRUE(std::none_of(calls.rbegin(), lastWrite, [](const fake::Call& call) {
+    return call.op == fake::Op::Read;
+  })) << "a write reads no reply";
   Texts log;
   if (c.message) log.push_back(c.message);
   if (c.result != 0)
@@ -141,20 +148,25 @@ TEST_F(WriteTransaction, EveryAttemptEmptiesTheInputRightBeforeItsFrame) {
   Cell cell = FloatCell(150.0f);
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   Stale("left over\r\n");
+  // Bytes that come while the attempts go on: between the first and the second, and later.
+  fake::Arrive("COM1", 150, "during\r\n");
+  fake::Arrive("COM1", 300, "later\r\n");
   EXPECT_EQ(Write(io), 0);
-  // After each gap, the input is queried (and emptied) before the frame is written.
-  size_t purgedAttempts = 0;
-  bool afterGap = false;
-  for (const std::string& line : fake::Trace()) {
-    if (line == "Sleep 100") afterGap = true;
-    if (line == "ClearError" && afterGap) {
-      ++purgedAttempts;
-      afterGap = false;
-    }
-    if (line.rfind("Write", 0) == 0) afterGap = false;
+  // Each frame goes right after a read of the input and the time-outs put back.
+  const Texts trace = fake::Trace();
+  size_t frames = 0;
+  for (size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i].rfind("Write", 0) != 0) continue;
+    ++frames;
+    ASSERT_GE(i, 3u);
+    EXPECT_EQ(trace[i - 1], "SetRts");
+    EXPECT_EQ(trace[i - 2].rfind("SetTimeouts", 0), 0u);
+    EXPECT_EQ(trace[i - 3].rfind("Read", 0), 0u);
   }
-  EXPECT_EQ(purgedAttempts, 3u);
-  EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 3u);
+  EXPECT_EQ(frames, 3u);
+  std::string discarded;
+  for (const fake::Call& read : fake::CallsOf(fake::Op::Read)) discarded += read.bytes;
+  EXPECT_EQ(discarded, "left over\r\nduring\r\nlater\r\n");
   EXPECT_EQ(PendingInput(), "");
 }
 

@@ -33,42 +33,32 @@ class LineTest : public ::testing::Test {
 
 // ---- Send ----
 
-TEST_F(LineTest, SendWaitsTheGapEmptiesTheInputRaisesRtsWritesDrainsAndDrops) {
+TEST_F(LineTest, SendListensThroughTheGapRaisesRtsWritesDrainsAndDrops) {
   EXPECT_EQ(Send("N01TA*", 6, handle, 100), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"Sleep 100", "ClearError", "SetRts", "Write N01TA*", "ClearError",
-                                  "Sleep 1", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 0 0 100 0 0", "Read 1 -> ''",
+                                  "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
+                                  "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
   EXPECT_TRUE(LogLines().empty());
   EXPECT_FALSE(Port().rts);
   EXPECT_EQ(fake::NowMs(), 116u);  // the gap, one poll and the 15 ms
 }
 
-TEST_F(LineTest, SendWithGapZeroEmptiesTheInputAndRaisesRtsAtOnce) {
+TEST_F(LineTest, SendWithGapZeroTakesWhatIsWaitingAndRaisesRtsAtOnce) {
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  ASSERT_GE(fake::Calls().size(), 2u);
-  EXPECT_EQ(fake::Calls()[0].op, Op::ClearError);
-  EXPECT_EQ(fake::Calls()[1].op, Op::SetRts);
-  EXPECT_EQ(fake::Calls()[1].atMs, 0u);
-}
-
-// A reply that comes during the gap answers an earlier frame, not this one.
-TEST_F(LineTest, SendDiscardsWhatArrivedDuringTheGap) {
-  fake::Arrive("COM1", 60, " 101.0\r\n");
-  EXPECT_EQ(Send("N01TB*", 6, handle, 100), 0);
-  EXPECT_EQ(Port().input, "");
-  const auto reads = fake::CallsOf(Op::Read);
-  ASSERT_FALSE(reads.empty());
-  EXPECT_LT(reads.front().atMs, fake::CallsOf(Op::SetRts).front().atMs);
+  EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 4294967295 0 0 0 0", "Read 64 -> ''",
+                                  "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
+                                  "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::CallsOf(Op::SetRts).front().atMs, 0u);
 }
 
 TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
   Port().drainPolls = 3;
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"ClearError", "SetRts", "Write N01TA*", "ClearError", "Sleep 1",
-                                  "ClearError", "Sleep 1", "ClearError", "Sleep 1", "ClearError",
-                                  "Sleep 1", "Sleep 15", "ClearRts"}));
   const auto queries = fake::CallsOf(Op::ClearError);
-  EXPECT_EQ(queries[1].counts.cbOutQue, 6u);
-  EXPECT_EQ(queries[4].counts.cbOutQue, 0u);
+  ASSERT_EQ(queries.size(), 4u);
+  EXPECT_EQ(queries[0].counts.cbOutQue, 6u);
+  EXPECT_EQ(queries[3].counts.cbOutQue, 0u);
+  EXPECT_EQ(fake::CallsOf(Op::Sleep).size(), 5u);  // four polls and the 15 ms
   const auto drops = fake::CallsOf(Op::ClearRts);
   EXPECT_EQ(drops.front().atMs - queries.back().atMs, 16u);
 }
@@ -84,19 +74,18 @@ TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
 
 TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
   Port().drainPolls = 5;
-  fake::FailNext(Op::ClearError, 2);  // the purge's query and the drain's
+  fake::FailNext(Op::ClearError);
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"ClearError failed", "GetTimeouts", "SetTimeouts 0 0 50 0 0",
-                                  "Read 512 -> ''", "SetTimeouts 0 0 1000 0 0", "SetRts",
-                                  "Write N01TA*", "ClearError failed", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 4294967295 0 0 0 0", "Read 64 -> ''",
+                                  "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
+                                  "ClearError failed", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(LogTexts(), (Lines{kStatusFailed}));
 }
 
 TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
   Port().writeLimit = 4;
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
-  EXPECT_EQ(fake::Trace(), (Lines{"ClearError", "SetRts", "Write N01TA* -> 4", "ClearError",
-                                  "Sleep 1", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Writes(), (Lines{"N01T"}));
   EXPECT_EQ(LogLines(), (std::vector<LogLine>{{8, kNotSent, kNotSent}}));
   EXPECT_FALSE(Port().rts);
 }
@@ -108,13 +97,29 @@ TEST_F(LineTest, SendOfAFailedWriteLogsAndGives2) {
   EXPECT_EQ(fake::CallsOf(Op::ClearRts).size(), 1u);
 }
 
-TEST_F(LineTest, SendOnTheNullDeviceLogsThreeLinesAndSucceeds) {
+TEST_F(LineTest, SendOnTheNullDeviceSleepsTheGapLogsThreeLinesAndSucceeds) {
   const CommHandle nul = OpenOnFake("NUL");
   EXPECT_EQ(Send("N01TA*", 6, nul, 100), 0);
   EXPECT_EQ(LogTexts(), (Lines{kRtsFailed, kStatusFailed, kRtsFailed}));
-  EXPECT_EQ(fake::Trace(), (Lines{"Sleep 100", "ClearError failed", "GetTimeouts failed",
-                                  "Read 512 -> ''", "SetRts failed", "Write N01TA*",
-                                  "ClearError failed", "Sleep 15", "ClearRts failed"}));
+  EXPECT_EQ(fake::Trace(),
+            (Lines{"GetTimeouts failed", "Sleep 100", "ClearError failed", "GetTimeouts failed",
+                   "Read 512 -> ''", "SetRts failed", "Write N01TA*", "ClearError failed",
+                   "Sleep 15", "ClearRts failed"}));
+}
+
+// A garbage workspace's handle: no gap of 65.5 s, no call on it at all.
+TEST_F(LineTest, SendOnAHandleThatNamesNoPortFailsAtOnce) {
+  for (const CommHandle stranger : {CommHandle{0}, CommHandle{0xFFFFFFFFu}, handle + 1}) {
+    ClearLog();
+    fake::ClearCalls();
+    EXPECT_EQ(Send("N01TA*", 6, stranger, 0xFFFF), 2);
+    EXPECT_TRUE(fake::Calls().empty());
+    EXPECT_EQ(LogTexts(), (Lines{kNotSent}));
+    char reply[32];
+    size_t length = 0;
+    EXPECT_EQ(ReadReply(reply, sizeof reply, stranger, &length), 1);
+  }
+  EXPECT_EQ(fake::NowMs(), 0u);
 }
 
 TEST_F(LineTest, SendGivesUpOnAnOutputQueueThatNeverEmpties) {
@@ -137,55 +142,137 @@ TEST_F(LineTest, SendTheDrainBoundAllowsASlowLine) {
   EXPECT_TRUE(LogLines().empty());
 }
 
-// ---- AwaitQuietLine ----
+// ---- The gap listens ----
 
-TEST_F(LineTest, QuietLineCostsOneTimeoutAndLogsNothing) {
-  EXPECT_EQ(AwaitQuietLine(handle), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"Read 64 -> ''"}));
-  EXPECT_EQ(fake::NowMs(), 1000u);
+// A read's exchange at a 40 ms reply time-out: its frame, and a reply that
+// comes in time or none. Then the time the next frame goes out.
+class GapTest : public LineTest {
+ protected:
+  void SetUp() override {
+    LineTest::SetUp();
+    Port().timeouts.readTotalTimeoutConstant = 40;
+  }
+  // Send at the gap, the reply read; the time the exchange ended.
+  uint64_t Exchange(uint16_t gap, const std::string& reply) {
+    Port().responder = [reply](const std::string&) { return reply; };
+    EXPECT_EQ(Send("N01TA*", 6, handle, gap), 0);
+    Port().responder = nullptr;
+    char buffer[32];
+    size_t length = 0;
+    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), reply.empty() ? 1 : 0);
+    return fake::NowMs();
+  }
+  // How long after the call the next frame goes out; its reply, if given, is read.
+  uint64_t NextFrameAfter(uint16_t gap, const std::string& reply = "") {
+    const uint64_t from = fake::NowMs();
+    fake::ClearCalls();
+    Port().responder = [reply](const std::string&) { return reply; };
+    EXPECT_EQ(Send("N01TB*", 6, handle, gap), 0);
+    Port().responder = nullptr;
+    if (!reply.empty()) {
+      char buffer[32];
+      size_t length = 0;
+      EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 0);
+    }
+    return fake::CallsOf(Op::Write).back().atMs - from;
+  }
+};
+
+TEST_F(GapTest, AfterAGoodReplyTheFrameGoesWhenTheGapHasPassed) {
+  for (const uint16_t gap : {0, 20, 40, 100}) {
+    SCOPED_TRACE(gap);
+    Exchange(gap, " 21.0\r\n");
+    ClearLog();
+    EXPECT_EQ(NextFrameAfter(gap), gap);
+    EXPECT_TRUE(LogLines().empty());
+  }
+}
+
+// After a failed reply the line is quiet for one reply time-out before the
+// next frame; the gap overlaps that wait, never adds to it.
+TEST_F(GapTest, AfterAFailedReplyTheQuietLineOverlapsTheGap) {
+  const struct {
+    uint16_t gap;
+    uint64_t frameAfter;
+  } cases[] = {{0, 40}, {20, 40}, {40, 40}, {100, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    Exchange(c.gap, "");
+    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.frameAfter);
+    // And the frame after that, in case the retry took the late reply and its
+    // own is still coming: two time-outs after the retry's frame.
+    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), std::max<uint64_t>(c.gap, 80));
+    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.gap);
+  }
+}
+
+// A reply 60 ms after a frame whose read gave up at 40 ms: discarded however
+// the gap compares with the time-out, and the line must then be quiet.
+TEST_F(GapTest, ALateReplyLandingInTheGapIsDiscarded) {
+  const struct {
+    uint16_t gap;
+    uint64_t frameAfter;  // from the failure: the late reply ends 4 ms in, then 40 quiet
+  } cases[] = {{100, 100}, {40, 44}, {20, 44}, {0, 44}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    fake::Reset();
+    ConfiguredDevice("COM1").timeouts.readTotalTimeoutConstant = 40;
+    handle = OpenOnFake("COM1");
+    ClearLog();
+    Port().responder = [](const std::string&) {
+      fake::Arrive("COM1", fake::NowMs() + 60, " 99.0\r\n");
+      return std::string();
+    };
+    EXPECT_EQ(Send("N01TA*", 6, handle, c.gap), 0);
+    Port().responder = nullptr;
+    char buffer[32];
+    size_t length = 0;
+    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 1);
+    EXPECT_EQ(NextFrameAfter(c.gap), c.frameAfter);
+    EXPECT_EQ(Port().input, "");
+    EXPECT_EQ(LogTexts().front(), "LDIYY> AwaitQuietLine() late bytes discarded: 7");
+  }
+}
+
+// Bytes at the very end of the gap hold the frame back one time-out after them.
+TEST_F(GapTest, BytesAtTheEndOfTheGapHoldTheFrameBack) {
+  Exchange(100, " 21.0\r\n");
+  fake::Arrive("COM1", fake::NowMs() + 95, " 21.0\r\n");
+  EXPECT_EQ(NextFrameAfter(100), 135u);
+  EXPECT_EQ(Port().input, "");
+}
+
+// Bytes after a write are its echo or the controller's answer: discarded, no lateness.
+TEST_F(GapTest, BytesAfterAWriteAreNoLateReply) {
+  Port().responder = [](const std::string& frame) { return frame + " OK\r\n"; };
+  EXPECT_EQ(Send("N01VB0150*", 10, handle, 100), 0);
+  Port().responder = nullptr;
+  EXPECT_EQ(NextFrameAfter(0), 40u);  // quiet for a time-out after what was found
   EXPECT_TRUE(LogLines().empty());
+  EXPECT_EQ(Port().input, "");
 }
 
-// A reply that comes after its time-out is discarded, and the line must then
-// stay quiet for one whole time-out.
-TEST_F(LineTest, LateReplyIsDiscardedUntilTheLineWasQuietForATimeout) {
-  Port().timeouts.readTotalTimeoutConstant = 40;
-  fake::Arrive("COM1", 30, " 101.0\r\n");
-  fake::Arrive("COM1", 60, "\r\n");
-  EXPECT_EQ(AwaitQuietLine(handle), 0);
-  EXPECT_EQ(fake::NowMs(), 120u);  // three windows: two with bytes, the quiet one
-  EXPECT_EQ(Port().input, "");
-  EXPECT_EQ(LogLines(),
-            (std::vector<LogLine>{{8, "LDIYY> AwaitQuietLine() late bytes discarded: %u",
-                                   "LDIYY> AwaitQuietLine() late bytes discarded: 10"}}));
+// A line that never goes quiet still lets the frame go, within the bound.
+TEST_F(GapTest, ABabblingLineHoldsTheFrameOnlyWithinTheBound) {
+  const uint64_t end = Exchange(100, " 21.0\r\n");
+  for (uint64_t ms = end + 10; ms <= end + 60000; ms += 10) fake::Arrive("COM1", ms, "x");
+  // The gap, then two time-outs, or ten where ten are under 1 s: 100 + 400.
+  EXPECT_EQ(NextFrameAfter(100), 500u);
+  const Lines log = LogTexts();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "LDIYY> AwaitQuietLine() line not quiet, bytes discarded: 50");
 
-  // With a long time-out the second window still comes, though it begins after 1 s.
-  ClearLog();
-  Port().timeouts.readTotalTimeoutConstant = 3000;
-  fake::Arrive("COM1", fake::NowMs() + 2900, " 101.0\r\n");
-  const uint64_t start = fake::NowMs();
-  EXPECT_EQ(AwaitQuietLine(handle), 0);
-  EXPECT_EQ(fake::NowMs() - start, 6000u);
-  EXPECT_EQ(Port().input, "");
-  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() late bytes discarded: 8"}));
+  // At a reply time-out of 1 s the bound is two of them.
+  Port().timeouts.readTotalTimeoutConstant = 1000;
+  EXPECT_EQ(NextFrameAfter(100), 3000u);  // strict now: quiet 1000, then 2000
 }
 
-// A line that never goes quiet still lets the caller go: ten windows, and none
-// begun after one second.
-TEST_F(LineTest, LineThatNeverGoesQuietEndsTheWaitWithinItsBound) {
-  for (uint64_t ms = 10; ms <= 60000; ms += 10) fake::Arrive("COM1", ms, "x");
-  EXPECT_EQ(AwaitQuietLine(handle), 1);
-  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 2u);  // two windows of 1000 ms, the most after 1 s
-  EXPECT_LE(fake::NowMs(), 2000u);
-  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() line not quiet, bytes discarded: 128"}));
-
-  fake::ClearCalls();
+TEST_F(GapTest, AReadFailureWhileListeningEndsTheWaitAndSaysSo) {
+  Exchange(100, " 21.0\r\n");
   ClearLog();
-  Port().timeouts.readTotalTimeoutConstant = 40;
-  const uint64_t start = fake::NowMs();
-  EXPECT_EQ(AwaitQuietLine(handle), 1);
-  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 10u);  // ten windows of 40 ms
-  EXPECT_LE(fake::NowMs() - start, 400u);
+  fake::FailNext(Op::Read);
+  EXPECT_EQ(Send("N01TB*", 6, handle, 100), 0);
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() port read failed, bytes discarded: 0"}));
 }
 
 // ---- ReadReply ----
@@ -194,6 +281,7 @@ TEST_F(LineTest, LineThatNeverGoesQuietEndsTheWaitWithinItsBound) {
 // inside a larger one filled with '#', so that writes past `size` show.
 struct Reply {
   int32_t result;
+  size_t length;       // the text's, on 0
   std::string stored;  // the first `size` bytes of the buffer
   bool untouchedBeyond;
 };
@@ -205,7 +293,9 @@ class ReadReplyTest : public LineTest {
     char buffer[128];
     std::memset(buffer, '#', sizeof buffer);
     Reply reply{};
-    reply.result = ReadReply(buffer, size, handle);
+    size_t length = 0;
+    reply.result = ReadReply(buffer, size, handle, &length);
+    reply.length = length;
     reply.stored.assign(buffer, size);
     reply.untouchedBeyond =
         std::string(buffer + size, sizeof buffer - size) == std::string(sizeof buffer - size, '#');
@@ -310,7 +400,8 @@ TEST_F(ReadReplyTest, TheTimeoutBoundsEachByteNotTheLine) {
   const std::string line = " 123\r\n";
   for (size_t i = 0; i < line.size(); ++i) fake::Arrive("COM1", 300 * (i + 1), line.substr(i, 1));
   char buffer[32];
-  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle), 0);
+  size_t length = 0;
+  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 0);
   EXPECT_STREQ(buffer, " 123\r\n");
   EXPECT_EQ(fake::NowMs(), 1800u);
 }
@@ -319,7 +410,8 @@ TEST_F(ReadReplyTest, AFailedReadGives1) {
   Port().input = " 123\r\n";
   fake::FailNext(Op::Read);
   char buffer[32];
-  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle), 1);
+  size_t length = 0;
+  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 1);
 }
 
 TEST_F(ReadReplyTest, BuffersTooSmallForALine) {

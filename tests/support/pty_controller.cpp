@@ -25,6 +25,11 @@ void PtyController::Answer(const std::string& frame, const std::string& reply) {
   answers_[frame] = reply;
 }
 
+void PtyController::AnswerFrameLate(size_t n, int delayMs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  frameDelays_[n] = delayMs;
+}
+
 std::vector<std::string> PtyController::Frames(size_t count) {
   const auto deadline = Clock::now() + std::chrono::seconds(2);
   for (;;) {
@@ -58,16 +63,23 @@ void PtyController::Serve() {
     for (size_t end; (end = pending.find('*')) != std::string::npos;) {
       const std::string frame = pending.substr(0, end + 1);
       pending.erase(0, end + 1);
+      if (echo_) pty_.Put(frame);
       std::string reply;
+      int delayMs = delayMs_;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         frames_.push_back(frame);
         const auto it = answers_.find(frame);
         if (it != answers_.end()) reply = it->second;
+        const auto delay = frameDelays_.find(frames_.size());
+        if (delay != frameDelays_.end()) delayMs = delay->second;
       }
       if (reply.empty()) continue;
-      if (delayMs_ > 0) {
-        late.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs_), reply);
+      if (delayMs > 0) {
+        const auto at = Clock::now() + std::chrono::milliseconds(delayMs);
+        auto place = late.begin();
+        while (place != late.end() && place->first <= at) ++place;
+        late.emplace(place, at, reply);
       } else {
         pty_.Put(reply);
       }

@@ -32,6 +32,10 @@ class PtyController {
   void Answer(const std::string& frame, const std::string& reply);
   // Every answer from now on comes this many milliseconds after its frame.
   void AnswerLate(int delayMs) { delayMs_ = delayMs; }
+  // The answer to the n-th frame received (from 1) comes this late instead.
+  void AnswerFrameLate(size_t n, int delayMs);
+  // Every frame comes straight back, as from an RS-485 adapter without echo suppression.
+  void EchoFrames(bool on) { echo_ = on; }
   // Bytes put into the driver's input now, unasked.
   void SendUnasked(const std::string& bytes) { pty_.Put(bytes); }
   // The frames received so far, once at least `count` have come (or 2 s passed).
@@ -48,6 +52,8 @@ class PtyController {
   std::vector<std::string> frames_;
   std::atomic<bool> stop_{false};
   std::atomic<int> delayMs_{0};
+  std::atomic<bool> echo_{false};
+  std::map<size_t, int> frameDelays_;
   std::thread thread_;
 };
 

@@ -6,7 +6,8 @@
 namespace tcudv::sim {
 namespace {
 
-constexpr const char* kNames[kFaultKinds] = {"hash", "garbage", "drop", "cut", "long", "delay"};
+constexpr const char* kNames[kFaultKinds] = {"hash", "garbage", "drop", "cut",
+                                             "long", "delay",   "nul"};
 
 // Replies a controller gives for a value it cannot show.
 constexpr const char* kHashReplies[] = {" #\r\n", " ####\r\n", " #### \r\n"};
@@ -39,7 +40,7 @@ std::string ParseFaultRates(std::string_view setting, FaultRates& rates) {
         equals == std::string_view::npos ? std::nullopt : FindFault(item.substr(0, equals));
     if (!fault) {
       return "--fault-rate: bad item '" + std::string(item) +
-             "' (KIND=RATE, KIND one of hash, garbage, drop, cut, long, delay)";
+             "' (KIND=RATE, KIND one of hash, garbage, drop, cut, long, delay, nul)";
     }
     const std::string_view text = item.substr(equals + 1);
     double rate = -1.0;
@@ -110,6 +111,10 @@ FaultedReply FaultInjector::Apply(const std::string& reply) {
     }
     case Fault::kDelay:
       out.late = true;
+      break;
+    case Fault::kNul:
+      // Behind the sign place and before the CR LF: the reply still looks like one.
+      if (reply.size() > 3) out.bytes[1 + DrawBelow(reply.size() - 3)] = '\0';
       break;
   }
   return out;

@@ -19,11 +19,12 @@ enum class Fault : int {
   kCut,       // part of the reply, then silence
   kLong,      // more than 40 bytes before CR LF
   kDelay,     // the reply comes after the late-reply delay
+  kNul,       // one byte of the value a NUL, as a break or framing error reads
 };
 
-inline constexpr int kFaultKinds = 6;
+inline constexpr int kFaultKinds = 7;
 
-// The word options and the event log use: "hash", ..., "delay", and "none".
+// The word options and the event log use: "hash", ..., "nul", and "none".
 const char* FaultName(Fault fault);
 std::optional<Fault> FindFault(std::string_view name);
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   log.Write("serving nodes " + NodeSummary(simulator.nodes()) + " on " + port.path() + ", seed " +
             std::to_string(options.line.seed));
 
-  ServeContext context{port, simulator, events, log, options.stateFile};
+  ServeContext context{port, simulator, events, log, options.stateFile, options.echo};
   const int result = Serve(context);
   if (!options.linkPath.empty()) RemoveLink(options.linkPath, port.path());
   return result;

@@ -81,7 +81,8 @@ constexpr common::OptionSpec kOptions[] = {
     {"--device", true},   {"--baud", true},          {"--data", true},
     {"--parity", true},   {"--stop", true},          {"--log-file", true},
     {"--events", true},   {"--state-file", true},    {"--pty", false},
-    {"--log", false},     {"--set", true},           {"--version", false}};
+    {"--log", false},     {"--echo", false},         {"--set", true},
+    {"--version", false}};
 
 struct Parser {
   const std::vector<std::string>& args;
@@ -110,6 +111,8 @@ std::string Parser::Take(const common::Argument& argument) {
     options.version = true;
   } else if (name == "--log") {
     options.log = true;
+  } else if (name == "--echo") {
+    options.echo = true;
   } else if (name == "--log-file") {
     if (value.empty()) return "--log-file needs a path";
     options.log = true;
@@ -291,8 +294,11 @@ Faults (seeded, so a run can be repeated):
                            chance per reply, 0 to 1, all together at most 1, of:
                            hash (a "#" second character), garbage (a bad first character),
                            drop (no reply), cut (part of it, then silence), long (more than
-                           40 bytes before CR LF), delay (sent after --fault-delay)
+                           40 bytes before CR LF), delay (sent after --fault-delay),
+                           nul (one byte of the value a NUL, as a break or framing error)
   --fault-delay MS         how late a reply with the delay fault comes (default 500)
+  --echo                   every byte received goes straight back first, as from a
+                           two-wire RS-485 adapter without echo suppression
 
 Records:
   --log                    every frame received and reply sent, time-stamped, on stderr

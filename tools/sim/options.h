@@ -15,6 +15,7 @@ struct Options {
   std::string linkPath;  // pseudo-terminal: a symlink to its slave
   std::string device;    // a real serial device instead of a pseudo-terminal
   SerialSettings serial;
+  bool echo = false;  // the adapter hands back every byte it receives
   bool log = false;
   std::string logFile;  // empty: stderr
   std::string eventsFile;

@@ -91,6 +91,11 @@ bool Loop::TakeInput() {
     return false;
   }
   const Clock::time_point now = Clock::now();
+  if (context_.echo) {
+    const std::string echo(buffer, static_cast<size_t>(n));
+    context_.port.Write(echo);
+    context_.log.Write("echo " + QuoteBytes(echo));
+  }
   items_.clear();
   parser_.Feed(std::string_view(buffer, static_cast<size_t>(n)), items_);
   parser_.FlushNoise(items_);

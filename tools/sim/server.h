@@ -17,6 +17,7 @@ struct ServeContext {
   EventLog& events;
   TrafficLog& log;
   std::string stateFile;  // empty: none
+  bool echo = false;      // every byte received goes straight back
 };
 
 // Blocks SIGINT, SIGTERM and SIGHUP so that they are taken only while the loop waits. Call

@@ -77,6 +77,13 @@ TEST(SimFaultInjector, EachFaultHasItsShape) {
                 r.bytes.find("\r\n") == r.bytes.size() - 2 && r.bytes.starts_with(" 150");
        }},
       {Fault::kDelay, [](const FaultedReply& r) { return r.late && r.bytes == kReply; }},
+      {Fault::kNul,
+       [](const FaultedReply& r) {
+         const size_t nul = r.bytes.find('\0');
+         return r.bytes.size() == kReply.size() && nul >= 1 && nul < kReply.size() - 2 &&
+                r.bytes.substr(0, nul) == kReply.substr(0, nul) &&
+                r.bytes.substr(nul + 1) == kReply.substr(nul + 1);
+       }},
   };
   for (const Case& c : cases) {
     FaultInjector injector(5, Rates({{c.fault, 1.0}}));

@@ -149,6 +149,18 @@ TEST(SimProcess, ServesASerialDeviceWithFaults) {
   EXPECT_EQ(sim.Stop(SIGINT), 0) << sim.Stderr();
 }
 
+// An adapter that echoes: every byte sent comes back first, the reply behind it.
+TEST(SimProcess, EchoHandsBackEveryByteBeforeTheReply) {
+  const Pty adapter;
+  ASSERT_TRUE(adapter.ok());
+  SimProcess sim(TCUDV_SIM_PATH, {"--device", adapter.path(), "--echo", "--drift", "0"});
+  ASSERT_EQ(sim.SlavePath(), adapter.path()) << sim.Stderr();
+  WriteAll(adapter.master(), "xN01TA*");
+  const std::string expected = "xN01TA* 21\r\n";
+  EXPECT_EQ(ReadBytes(adapter.master(), expected.size()), expected);
+  EXPECT_EQ(sim.Stop(SIGINT), 0) << sim.Stderr();
+}
+
 TEST(SimProcess, LinkReplacesOnlyADanglingLinkOfAnEarlierSimulator) {
   const std::string link = TempPath("stale");
   ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
