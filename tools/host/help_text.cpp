@@ -164,8 +164,8 @@ Reads NNTMP of each node and lists the nodes that answer, with a progress bar
 and the time left on stderr when it is a terminal. A node that answers with a
 refusal still counts as answering.
 A silent node costs three tries, each the inter-frame gap (100 ms), the reply
-time-out (40 ms) and a wait for a quiet line: about 0.6 s at the defaults, so
-scanning 99 nodes takes about a minute. --gap 0 brings a silent node to about
+time-out (40 ms) and a wait for a quiet line: about 0.5 s at the defaults, so
+scanning 99 nodes takes about 50 s. --gap 0 brings a silent node to about
 0.3 s (30 s for 99 nodes), --gap 0 --timeout 20 to about 0.2 s (20 s), where
 the controllers answer within the shorter time-out and need no gap.
   --nodes LIST     the nodes to try, as 1-20 or 1-3,7 (default 1-99)
