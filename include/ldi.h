@@ -102,7 +102,7 @@ typedef struct LdiStartup {
 /* Port parameter record of operation 15 (ChangeLdiParams), 24 bytes. */
 typedef struct LdiPortParams {
   char portName[12];        /*  0: the port to use from now on */
-  uint32_t replyTimeout;    /* 12: read signed: 0 and -1 keep the current one, other values <= 0 give 4 */
+  uint32_t replyTimeout;    /* 12: signed; 0, -1 keep it; other <= 0 give 4 */
   LdiLineParams lineParams; /* 16: a baud rate of 0 keeps all four */
 } LdiPortParams;
 
@@ -136,6 +136,15 @@ typedef struct LdiGateIo {
 
 /* Size of the workspace the host allocates per instance, on every target. */
 #define LDI_WORKSPACE_SIZE 2896u
+
+/* What a host may read in the workspace after ColdStart, on every target:
+ * the decimal places of each node (row 0 to 99) and parameter (column 0 to
+ * 27), one byte each, 0 to 3, as the initialisation file left them; and the
+ * inter-frame gap in milliseconds, a 16-bit word in the machine's byte order. */
+#define LDI_WS_NODE_ROWS 100u
+#define LDI_WS_PARAMETER_COUNT 28u
+#define LDI_WS_RESOLUTION_OFFSET 94u
+#define LDI_WS_FRAME_GAP_OFFSET 2894u
 
 int32_t LDI_CALL LdiMain(LdiCall* call);
 

@@ -45,6 +45,7 @@ case $purpose in
       clang-14 libclang-rt-14-dev clang-format-14
       zip unzip locales
       dpkg-dev file lintian man-db
+      tmux
     )
     with_32bit=true
     if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then

@@ -267,7 +267,7 @@ check "02PWR reads 40" same_number "$(shown_value 02PWR)" 40
 run silent read COM3 05SET "${port[@]}" --timeout 300
 check "exit 2" equal "$status" 2
 check_port_run
-check "shown as no answer" has_line "$out" "05SET: no answer from node 05 (3 tries and the node test)"
+check "shown as no answer" has_line "$out" "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)"
 check "the read, then the gate-0 test three times" equal "$(frame_list)" "N05TB* N05TA* N05TA* N05TA*"
 for attempt in 1 2 3; do
   check "gate-0 retry $attempt logged" has_line "$log" \

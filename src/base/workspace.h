@@ -37,6 +37,10 @@ static_assert(offsetof(Workspace, replyBuffer) == 30);
 static_assert(offsetof(Workspace, requestBuffer) == 62);
 static_assert(offsetof(Workspace, resolution) == 94);
 static_assert(offsetof(Workspace, frameGap) == 2894);
+// The part of the layout a host may read, as the public header states it.
+static_assert(offsetof(Workspace, resolution) == LDI_WS_RESOLUTION_OFFSET);
+static_assert(offsetof(Workspace, frameGap) == LDI_WS_FRAME_GAP_OFFSET);
+static_assert(kNodeRows == LDI_WS_NODE_ROWS && kParameterCount == LDI_WS_PARAMETER_COUNT);
 
 inline Workspace* WorkspaceOf(const LdiCall* call) {
   return static_cast<Workspace*>(call->workspace);

@@ -32,15 +32,30 @@ Attempt KindOf(const std::string& line) {
 
 }  // namespace
 
-std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node) {
+std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node,
+                       std::string_view mnemonic) {
   const std::string nn = NodeText(node);
   Attempt last = Attempt::kNone;
   bool nodeTested = false;
+  int attempts = 0;
   for (const std::string& line : lines) {
     if (Contains(line, "cannot be read.")) return "cannot be read";
     if (Contains(line, "Test request error")) nodeTested = true;
     const Attempt kind = KindOf(line);
-    if (kind != Attempt::kNone) last = kind;
+    if (kind == Attempt::kNone) continue;
+    last = kind;
+    ++attempts;
+  }
+  // The parameter's first attempt logs nothing of its own when TMP is asked
+  // next: the attempts logged are the node test's.
+  if (nodeTested && last != Attempt::kNotSent) {
+    const std::string tries = attempts == 1 ? "once" : std::to_string(attempts) + " times";
+    const std::string what = std::string(mnemonic) + " asked once, then TMP " + tries;
+    if (last == Attempt::kInvalid) {
+      return "the replies of node " + nn + " could not be used (" + what +
+             " as the node test; check the baud rate, data bits and parity)";
+    }
+    return "no answer from node " + nn + " (" + what + " as the node test)";
   }
   if (result == LDI_REFUSED) {
     if (last == Attempt::kNoReplyToParameter)
@@ -50,8 +65,7 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
   switch (last) {
     case Attempt::kNoReply:
     case Attempt::kNoReplyToParameter:
-      return "no answer from node " + nn +
-             (nodeTested ? " (3 tries and the node test)" : " (3 tries)");
+      return "no answer from node " + nn + " (3 tries)";
     case Attempt::kInvalid:
       return "the replies of node " + nn +
              " could not be used (3 tries; check the baud rate, data bits and parity)";
@@ -61,6 +75,22 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
       break;
   }
   return "a line failure without a reason from the driver";
+}
+
+bool PortFailed(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (Contains(line, "Send request error") || Contains(line, "ClearCommError() failed")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NothingSent(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (Contains(line, "cannot be read.") || Contains(line, "cannot be written.")) return true;
+  }
+  return false;
 }
 
 std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits) {

@@ -5,12 +5,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tcudv::host {
 
-// result is the call's result (1 or 2), lines what the driver logged during it.
-std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node);
+// result is the call's result (1 or 2), lines what the driver logged during
+// it, mnemonic the gate's parameter.
+std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node,
+                       std::string_view mnemonic);
+
+// Whether the lines tell of the port itself failing (a frame it would not
+// send), not of a node that does not answer.
+bool PortFailed(const std::vector<std::string>& lines);
+
+// Whether the call was refused before anything went on the line.
+bool NothingSent(const std::vector<std::string>& lines);
 
 // digits is what the gate's value text may hold: 4, or 1 for a control gate.
 std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits);

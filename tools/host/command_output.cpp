@@ -33,9 +33,7 @@ OutputRecord BadGateRecord(const ProbeOutcome& probe) {
   record.time = IsoTime(std::chrono::system_clock::now());
   record.gate = probe.gate.address;
   record.status = "refused";
-  const std::string text = RefusalText(probe);
-  // The text after "01XYZ: ", which the record's gate field already carries.
-  record.reason = text.substr(probe.gate.address.size() + 2);
+  record.reason = RefusalReason(probe);
   return record;
 }
 

@@ -18,30 +18,59 @@
 namespace tcudv::host {
 namespace {
 
-// Draws the table over the one drawn before it.
+// Draws the table over the one drawn before it, in the terminal's size of
+// the moment; a table that does not fit is not drawn, and the caller prints
+// plain lines instead.
 class TableScreen {
  public:
   ~TableScreen() {
-    if (drawnLines_ > 0) std::printf("%s", kShowCursor);
+    if (cursorHidden_) std::printf("%s", kShowCursor);
     std::fflush(stdout);
   }
 
-  void Draw(const std::vector<std::string>& lines) {
-    if (drawnLines_ == 0) std::printf("%s", kHideCursor);
-    if (drawnLines_ > 0) std::printf("%s", CursorUp(drawnLines_).c_str());
+  // The table and the note below it; false when they do not fit.
+  bool Draw(const std::vector<PollRow>& rows, uint32_t round, uint32_t count,
+            const std::string& note) {
+    const TerminalSize size = SizeOf(stdout).value_or(TerminalSize{80, 24});
+    // One column and one row spare: a full last column or row makes the terminal wrap or scroll.
+    const size_t width = size.columns > 1 ? size.columns - 1 : 1;
+    std::vector<std::string> lines = FitPollTable(rows, round, count, width);
+    if (!note.empty() && !lines.empty()) {
+      for (const std::string& line : Wrapped(note, width)) lines.push_back(line);
+    }
+    if (lines.empty() || lines.size() + 1 > size.rows) {
+      // What was drawn stays; plain lines go below it.
+      drawnLines_ = 0;
+      return false;
+    }
+    if (!cursorHidden_) std::printf("%s", kHideCursor);
+    cursorHidden_ = true;
+    if (drawnLines_ > 0 && size != drawnSize_) {
+      // The terminal may have rewrapped what was drawn: start on a clear screen.
+      std::printf("%s", kClearScreen);
+    } else if (drawnLines_ > 0) {
+      std::printf("%s", CursorUp(drawnLines_).c_str());
+    }
     for (const std::string& line : lines) std::printf("%s%s\n", kClearLine, line.c_str());
+    // Lines of a longer table drawn before.
+    std::printf("%s", kClearToEndOfScreen);
     drawnLines_ = lines.size();
+    drawnSize_ = size;
     std::fflush(stdout);
+    return true;
   }
 
  private:
   size_t drawnLines_ = 0;
+  TerminalSize drawnSize_;
+  bool cursorHidden_ = false;
 };
 
 constexpr const char* kReopenNote =
-    "a line failure: the port is closed and opened again before each round that follows one";
+    "no gate got through, or the port failed: the port is closed and opened again before each "
+    "round that follows such a round";
 
-// After a line failure the port is closed and opened again, so that a line
+// After a round in which the port failed, the port is closed and opened again, so that a line
 // that comes back (an adapter plugged in again, a simulator restarted under
 // the same link) is used again. A long path was resolved to a device name
 // once: what comes back may have another name now, and the driver is moved
@@ -88,26 +117,25 @@ int RunPoll(const Options& options) {
     TableScreen screen;
     std::string note;
     int exitCode = kExitOk;
-    bool lineFailed = false;
+    bool portFailed = false;
     uint32_t rounds = 0;
     using Clock = std::chrono::steady_clock;
-    auto draw = [&](uint32_t round) {
-      std::vector<std::string> lines = RenderPollTable(rows, round, options.count);
-      if (!note.empty()) lines.push_back(note);
-      screen.Draw(lines);
-    };
+    auto draw = [&](uint32_t round) { return screen.Draw(rows, round, options.count, note); };
     for (uint32_t round = 1; options.count == 0 || round <= options.count; ++round) {
       const auto roundStart = Clock::now();
       rounds = round;
       std::string closed;
-      if (lineFailed) {
+      if (portFailed) {
         if (note.empty()) {
           note = kReopenNote;
-          if (!onTerminal) out.Note(note);
+          if (!onTerminal || !draw(round)) out.Note(note);
         }
         closed = Reopen(session, options.port, driverPort);
       }
-      lineFailed = false;
+      // The port is taken as failed when it says so, or when no gate of the
+      // round got through; one silent node among answering ones is not the port.
+      bool portSaidSo = false;
+      bool everyGateFailed = !gates.empty();
       // On a terminal each gate's row changes as soon as its read is done.
       if (onTerminal) draw(round);
       for (size_t i = 0; i < gates.size(); ++i) {
@@ -120,7 +148,7 @@ int RunPoll(const Options& options) {
           call.when = std::chrono::system_clock::now();
         }
         PollRow& row = rows[i];
-        if (closed.empty()) {
+        if (closed.empty() && !call.nothingSent) {
           row.Count(call.milliseconds, call.result != LDI_OK);
         } else {
           row.CountNotMade();
@@ -128,17 +156,18 @@ int RunPoll(const Options& options) {
         row.status = call.result == LDI_OK ? "ok" : call.reason;
         // A failed read may have left another parameter's value in the cell.
         row.value = call.result == LDI_OK ? call.value : "-";
-        lineFailed = lineFailed || call.result == LDI_FAILED;
+        portSaidSo = portSaidSo || call.portFailed;
+        everyGateFailed = everyGateFailed && call.result == LDI_FAILED;
         exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
-        if (onTerminal) {
-          draw(round);
-        } else {
+        // A table that does not fit the terminal gives way to the plain lines.
+        if (!onTerminal || !draw(round)) {
           OutputRecord record = ReadRecord(row.gate, call);
           record.round = round;
           out.Emit(record, PlainPollLine(row, round));
         }
         if (Interrupted()) break;
       }
+      portFailed = portSaidSo || everyGateFailed;
       if (Interrupted() || round == options.count) break;
       const auto spent =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - roundStart);
@@ -148,7 +177,7 @@ int RunPoll(const Options& options) {
       if (Interrupted()) break;
     }
     for (const std::string& line : PollSummary(rows, rounds)) out.Note(line);
-    return Interrupted() ? kExitInterrupted : exitCode;
+    return Interrupted() ? InterruptedExitCode() : exitCode;
   });
 }
 

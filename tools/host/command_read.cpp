@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "command_output.h"
@@ -11,6 +12,17 @@
 #include "result_words.h"
 
 namespace tcudv::host {
+namespace {
+
+// -q: the value alone on stdout, one line per gate so that lines and gates
+// pair up; without a value an empty line there and the reason on stderr.
+void ValueOnly(const std::optional<std::string>& value, const std::string& reason) {
+  std::printf("%s\n", value.value_or("").c_str());
+  std::fflush(stdout);
+  if (!value) std::fprintf(stderr, "tcudv: %s\n", reason.c_str());
+}
+
+}  // namespace
 
 int RunRead(const Options& options) {
   return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
@@ -24,21 +36,29 @@ int RunRead(const Options& options) {
       if (Interrupted()) break;
       ++done;
       if (!outcome.accepted) {
-        out.Emit(BadGateRecord(outcome), RefusalText(outcome));
+        if (options.valueOnly) {
+          ValueOnly(std::nullopt, RefusalText(outcome));
+        } else {
+          out.Emit(BadGateRecord(outcome), RefusalText(outcome));
+        }
         exitCode = CombineExitCodes(exitCode, kExitRefused);
         continue;
       }
       const Gate& gate = outcome.gate;
       const CallOutcome call = ReadGate(session, gate);
-      out.Emit(ReadRecord(gate.address, call), call.result == LDI_OK
-                                                   ? gate.address + " = " + call.value
-                                                   : gate.address + ": " + call.reason);
+      const std::string text = call.result == LDI_OK ? gate.address + " = " + call.value
+                                                     : gate.address + ": " + call.reason;
+      if (options.valueOnly) {
+        ValueOnly(call.result == LDI_OK ? std::optional(call.value) : std::nullopt, text);
+      } else {
+        out.Emit(ReadRecord(gate.address, call), text);
+      }
       exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
     }
     if (Interrupted()) {
       out.Note("interrupted after " + std::to_string(done) + " of " +
                std::to_string(probed.size()) + " gates");
-      return kExitInterrupted;
+      return InterruptedExitCode();
     }
     return exitCode;
   });

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@ namespace tcudv::host {
 namespace {
 
 constexpr size_t kBarWidth = 40;
+constexpr size_t kNarrowestBar = 10;
 
 std::string NodeText(unsigned node) {
   char text[8];
@@ -35,10 +37,27 @@ class ProgressLine {
     if (!shown_) return;
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start_);
-    std::fprintf(stderr, "\r%s  node %s%s%s", ProgressBar(done, total, kBarWidth).c_str(),
-                 NodeText(node).c_str(), TimeLeft(spent.count(), done, total).c_str(), kClearToEnd);
+    const std::string line =
+        FittedLine(done, total, "  node " + NodeText(node), TimeLeft(spent.count(), done, total));
+    std::fprintf(stderr, "\r%s%s", line.c_str(), kClearToEnd);
     std::fflush(stderr);
     visible_ = true;
+  }
+
+  // The bar as wide as the terminal leaves room for, at most 40 cells; the
+  // time left, then the node, dropped when even a narrow bar leaves no room.
+  // One line always: a wrapped line would leave a copy behind at each redraw.
+  static std::string FittedLine(size_t done, size_t total, const std::string& node,
+                                const std::string& left) {
+    const TerminalSize size = SizeOf(stderr).value_or(TerminalSize{80, 24});
+    const size_t width = size.columns > 1 ? size.columns - 1 : 1;
+    const size_t bare = ProgressBar(done, total, 0).size();
+    for (const std::string& tail : {node + left, node, std::string()}) {
+      if (bare + kNarrowestBar + tail.size() > width) continue;
+      const size_t bar = std::min(kBarWidth, width - bare - tail.size());
+      return ProgressBar(done, total, bar) + tail;
+    }
+    return ProgressBar(done, total, 0).substr(0, width);
   }
 
   void Clear() {
@@ -92,7 +111,7 @@ int RunScan(const Options& options) {
     if (scanned < options.nodes.size()) {
       out.Note("scan interrupted after " + std::to_string(scanned) + " of " +
                std::to_string(options.nodes.size()) + " nodes");
-      return kExitInterrupted;
+      return InterruptedExitCode();
     }
     return found.empty() ? kExitLineFailure : kExitOk;
   });

@@ -11,6 +11,9 @@ int RunRead(const Options& options);
 int RunWrite(const Options& options);
 int RunPoll(const Options& options);
 int RunScan(const Options& options);
+// The parameters a gate can name, and the serial ports there are.
+int RunGates(const Options& options);
+int RunPorts(const Options& options);
 // The tool's version and the driver's version line.
 int RunVersion(const Options& options);
 

@@ -1,12 +1,21 @@
 #include "driver_log.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace tcudv::host {
 namespace {
 
 bool logShown = false;
 DriverLogCapture* activeCapture = nullptr;
+
+// Alarms the tool tells in its own words (a port that does not open, or not
+// again); without --log they would say it twice.
+bool ToldInWords(const char* text) {
+  const std::string_view line(text);
+  return line.find("ColdStart() error opening COM port") != line.npos ||
+         line.find("ReOpenCom() exited 2") != line.npos;
+}
 
 }  // namespace
 
@@ -19,7 +28,9 @@ void DriverLogLine(int level, const char* text) {
   if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
   // The driver's alarms (a failed open, a bad line in the initialisation file)
   // matter whether or not the log was asked for.
-  if (logShown || level >= kAlarmLevel) std::fprintf(stderr, "[level %d] %s\n", level, text);
+  if (logShown || (level >= kAlarmLevel && !ToldInWords(text))) {
+    std::fprintf(stderr, "[level %d] %s\n", level, text);
+  }
 }
 
 DriverLogCapture::DriverLogCapture() {

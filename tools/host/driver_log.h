@@ -1,5 +1,6 @@
-// Where the driver's log lines go: stderr with --log (alarm lines always), a
-// capture while a call is made whose reasons the tool tells in words.
+// Where the driver's log lines go: stderr with --log (alarm lines always, but
+// for those the tool tells in its own words), a capture while a call is made
+// whose reasons the tool tells in words.
 #ifndef TCUDV_HOST_DRIVER_LOG_H
 #define TCUDV_HOST_DRIVER_LOG_H
 
@@ -12,7 +13,8 @@ namespace tcudv::host {
 inline constexpr int kAlarmLevel = 32;
 
 // With shown set, every line is printed to stderr as "[level 8] LDIYY> ...";
-// alarm lines are printed either way.
+// alarm lines are printed either way, but a failed open or re-open, which the
+// tool tells in words.
 void ShowDriverLog(bool shown);
 
 // One formatted line of the driver; the platform's log binding calls it.

@@ -55,6 +55,22 @@ int32_t DriverSession::End() {
   return Call(LDI_OP_END_LDI, nullptr);
 }
 
+unsigned DriverSession::Decimals(uint32_t node, uint32_t param) const {
+  const size_t at = LDI_WS_RESOLUTION_OFFSET + node * LDI_WS_PARAMETER_COUNT + param;
+  if (node >= LDI_WS_NODE_ROWS || param >= LDI_WS_PARAMETER_COUNT || at >= workspace_.size()) {
+    return 0;
+  }
+  return workspace_[at];
+}
+
+uint16_t DriverSession::FrameGap() const {
+  uint16_t gap = 0;
+  if (workspace_.size() >= LDI_WS_FRAME_GAP_OFFSET + sizeof gap) {
+    std::memcpy(&gap, workspace_.data() + LDI_WS_FRAME_GAP_OFFSET, sizeof gap);
+  }
+  return gap;
+}
+
 int32_t DriverSession::Call(uint32_t operation, void* record) {
   LdiCall call{};
   call.workspace = workspace_.empty() ? nullptr : workspace_.data();

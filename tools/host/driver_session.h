@@ -34,6 +34,11 @@ class DriverSession {
   int32_t ChangePort(const std::string& name);
   int32_t End();
 
+  // From the workspace after ColdStart, as any host may read it: the decimal
+  // places of a node's parameter (0 outside the table) and the inter-frame gap.
+  unsigned Decimals(uint32_t node, uint32_t param) const;
+  uint16_t FrameGap() const;
+
  private:
   int32_t Call(uint32_t operation, void* record);
 

@@ -2,6 +2,7 @@
 
 #include "call_reasons.h"
 #include "driver_log.h"
+#include "parameter_facts.h"
 #include "value_display.h"
 
 namespace tcudv::host {
@@ -28,10 +29,14 @@ CallOutcome ReadGate(DriverSession& session, const Gate& gate) {
   std::vector<std::string> lines;
   CallOutcome outcome = Timed([&] { return session.Read(io); }, lines);
   outcome.cell = cell;
+  outcome.portFailed = PortFailed(lines);
+  outcome.nothingSent = NothingSent(lines);
   if (outcome.result == LDI_OK) {
     outcome.value = DisplayValue(gate.type, cell);
   } else {
-    outcome.reason = ReadReason(outcome.result, lines, gate.node);
+    const Parameter* parameter = ParameterAt(gate.param);
+    outcome.reason =
+        ReadReason(outcome.result, lines, gate.node, parameter ? parameter->mnemonic : "the gate");
   }
   return outcome;
 }

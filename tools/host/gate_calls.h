@@ -15,9 +15,11 @@ namespace tcudv::host {
 
 struct CallOutcome {
   int32_t result = 0;
-  std::string value;   // a read's value as shown; empty unless the read succeeded
-  ValueCell cell;      // what the read left in its value cell
-  std::string reason;  // empty on success
+  std::string value;         // a read's value as shown; empty unless the read succeeded
+  ValueCell cell;            // what the read left in its value cell
+  std::string reason;        // empty on success
+  bool portFailed = false;   // the port itself failed, not only a node
+  bool nothingSent = false;  // refused before anything went on the line
   int64_t milliseconds = 0;
   std::chrono::system_clock::time_point when;  // when the call ended
 };

@@ -33,7 +33,10 @@ inline constexpr int32_t kProbeKinds[] = {LDI_KIND_FLOAT, LDI_KIND_ANALOG16, LDI
 
 ProbeOutcome ProbeGate(DriverSession& session, const std::string& address);
 
-// "01XYZ: bad gate, the driver refuses it: <the driver's reason>".
+// Why the driver refused the address, in plain words made from its lines:
+// "not a gate: the parameter is three letters, as SET".
+std::string RefusalReason(const ProbeOutcome& outcome);
+// The address and the reason: "01SETX: not a gate: ...".
 std::string RefusalText(const ProbeOutcome& outcome);
 
 // A gate I/O record for gate, its value cell at cell; both must outlive the record.

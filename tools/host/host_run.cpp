@@ -15,8 +15,11 @@ namespace {
 
 // ColdStart reads the instance's initialisation file from the current
 // directory; for --gap that is a private one holding the user's file and the gap.
-int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup, const Options& options,
-                         const std::string& initFile) {
+int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup,
+                         const Options& options) {
+  std::string initFile;
+  if (std::optional<FoundInitFile> found = FindInitFile(options.instance))
+    initFile = found->content;
   std::string error;
   std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Make(error);
   if (!directory || !directory->PlaceFile(InitFileNames(options.instance).front(),
@@ -82,13 +85,16 @@ int RunOnPort(const Options& options, const PortCommand& command) {
   PortRun run;
   run.info = opened.info;
   run.driverPort = port.name;
-  if (std::optional<FoundInitFile> found = FindInitFile(options.instance)) {
-    run.initFile = found->content;
-  }
   const LdiStartup startup = MakeStartup(options, opened.info, port.name);
-  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options, run.initFile)
+  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
                                         : session.ColdStart(startup, options.instance);
   if (started < 0) return kExitRefused;
+  // What the driver made of the file is in the workspace: the gap asked for must be the one in
+  // force.
+  if (started == LDI_OK && options.gapMs && session.FrameGap() != *options.gapMs) {
+    std::fprintf(stderr, "tcudv: --gap %u: the driver keeps a gap of %u ms\n",
+                 static_cast<unsigned>(*options.gapMs), static_cast<unsigned>(session.FrameGap()));
+  }
   int exitCode = kExitOk;
   if (started != LDI_OK) {
     std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),

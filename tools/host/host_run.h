@@ -25,7 +25,6 @@ OpenedDriver OpenDriver(const Options& options);
 // What a command on a port knows besides the session.
 struct PortRun {
   LdiInfo info{};
-  std::string initFile;    // the user's initialisation file for the instance; empty when none
   std::string driverPort;  // the name the driver was given for the port
 };
 

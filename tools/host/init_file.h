@@ -1,5 +1,6 @@
-// The instance's initialisation file as the driver finds it, and what the tool
-// needs from it: the decimals a write is rounded to, and a copy with a gap line.
+// The instance's initialisation file as the driver finds it, and the copy
+// with a gap line that --gap gives the driver. The tool reads nothing else of
+// it: the decimals it sets are read from the workspace after ColdStart.
 #ifndef TCUDV_HOST_INIT_FILE_H
 #define TCUDV_HOST_INIT_FILE_H
 
@@ -21,10 +22,6 @@ struct FoundInitFile {
 
 // The first of those names that opens in the current directory, as the driver reads it.
 std::optional<FoundInitFile> FindInitFile(uint32_t instance);
-
-// The decimals the driver gives a node's parameter (0 to 27) after reading content
-// (empty: no file): the parameter's default, then the file's lines in order.
-unsigned DecimalsOf(const std::string& content, uint32_t node, uint32_t param);
 
 // content with "IFG = gap" as its last line, so that it decides the gap.
 std::string WithGap(const std::string& content, uint16_t gapMs);

@@ -12,7 +12,10 @@
 namespace tcudv::host {
 namespace {
 
+constexpr int kSignalExitBase = 128;
+
 volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t firstSignal = 0;
 
 // Fixed storage: the signal handler may not allocate.
 constexpr size_t kMaxPaths = 8;
@@ -25,8 +28,9 @@ void OnInterrupt(int signal) {
   std::signal(signal, OnInterrupt);
   if (interrupts > 0) {
     for (std::sig_atomic_t i = scratchCount; i > 0; --i) RemovePathNow(scratchPaths[i - 1]);
-    std::_Exit(kExitInterrupted);
+    std::_Exit(kSignalExitBase + signal);
   }
+  firstSignal = signal;
   interrupts = 1;
 }
 
@@ -35,10 +39,18 @@ void OnInterrupt(int signal) {
 void CatchInterrupt() {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+#ifdef SIGHUP
+  // A closed terminal or a hang-up ends the run as cleanly as SIGTERM does.
+  std::signal(SIGHUP, OnInterrupt);
+#endif
 }
 
 bool Interrupted() {
   return interrupts != 0;
+}
+
+int InterruptedExitCode() {
+  return kSignalExitBase + firstSignal;
 }
 
 void WaitUnlessInterrupted(uint32_t ms) {

@@ -1,6 +1,6 @@
-// Ctrl-C: the transaction under way finishes (the driver cannot be
-// interrupted), the command stops before its next gate, ends the driver
-// instance and reports what was done; a second Ctrl-C ends the tool at once.
+// Ctrl-C, SIGTERM and SIGHUP: the transaction under way finishes (the driver
+// cannot be interrupted), the command stops before its next gate, ends the
+// driver instance and reports what was done; a second signal ends the tool at once.
 #ifndef TCUDV_HOST_INTERRUPT_H
 #define TCUDV_HOST_INTERRUPT_H
 
@@ -9,11 +9,11 @@
 
 namespace tcudv::host {
 
-// The exit code of a command that Ctrl-C stopped, as a shell gives it.
-inline constexpr int kExitInterrupted = 130;
-
 void CatchInterrupt();
 bool Interrupted();
+// The exit code of a command that a signal stopped, as a shell gives it:
+// 128 and the signal's number (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP).
+int InterruptedExitCode();
 
 // Waits ms milliseconds, or less when interrupted.
 void WaitUnlessInterrupted(uint32_t ms);

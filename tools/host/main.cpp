@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   // From the start, so that Ctrl-C while the port is opened ends the run cleanly too.
   CatchInterrupt();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParsedCommandLine parsed = ParseCommandLine(args);
+  const char* defaultPort = std::getenv(kPortVariable);
+  const ParsedCommandLine parsed = ParseCommandLine(args, defaultPort ? defaultPort : "");
   const Options& options = parsed.options;
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "tcudv: %s\n", parsed.error.c_str());
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "try 'tcudv %s --help'\n", CommandName(options.command));
     }
-    return kExitRefused;
+    return kExitUsage;
   }
   if (options.help) {
     std::fputs(HelpText(options.command), stdout);
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
       return RunPoll(options);
     case Command::kScan:
       return RunScan(options);
+    case Command::kGates:
+      return RunGates(options);
+    case Command::kPorts:
+      return RunPorts(options);
     case Command::kNone:
       break;
   }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/argument_reader.h"
+#include "common/case_fold.h"
 #include "common/node_list.h"
 #include "common/numbers.h"
 #include "line_params.h"
@@ -35,14 +36,37 @@ constexpr common::OptionSpec kOptions[] = {
     {"--interval", true, Bit(Command::kPoll)},
     {"--count", true, Bit(Command::kPoll)},
     {"--nodes", true, Bit(Command::kScan)},
+    {"--value-only", false, Bit(Command::kRead)},
+    // The short names the serial tools' users know (mbpoll, modpoll).
+    {"-b", true, kOnPort},
+    {"-d", true, kOnPort},
+    {"-s", true, kOnPort},
+    {"-P", true, kOnPort},
+    {"-t", true, kOnPort},
+    {"-q", false, Bit(Command::kRead)},
 };
+
+// Each short option and the long one it stands for.
+constexpr std::pair<const char*, const char*> kShortNames[] = {
+    {"-b", "--baud"},   {"-d", "--data"},    {"-s", "--stop"},
+    {"-P", "--parity"}, {"-t", "--timeout"}, {"-q", "--value-only"},
+};
+
+// "--baud" for "-b", the name itself for a long one.
+std::string LongName(const std::string& name) {
+  for (const auto& [shortName, longName] : kShortNames) {
+    if (name == shortName) return longName;
+  }
+  return name;
+}
 
 constexpr std::pair<const char*, OutputFormat> kFormatNames[] = {
     {"text", OutputFormat::kText}, {"csv", OutputFormat::kCsv}, {"json", OutputFormat::kJson}};
 
 constexpr std::pair<const char*, Command> kCommandNames[] = {
-    {"info", Command::kInfo}, {"read", Command::kRead}, {"write", Command::kWrite},
-    {"poll", Command::kPoll}, {"scan", Command::kScan},
+    {"info", Command::kInfo},   {"read", Command::kRead}, {"write", Command::kWrite},
+    {"poll", Command::kPoll},   {"scan", Command::kScan}, {"gates", Command::kGates},
+    {"ports", Command::kPorts},
 };
 
 struct GivenOption {
@@ -82,10 +106,10 @@ std::optional<std::vector<unsigned>> Nodes(const std::string& text, std::string&
 
 // Stores one option's value; returns what is wrong with it, or an empty text.
 std::string ApplyOption(const GivenOption& given, Options& options) {
-  const std::string name = std::string(given.spec->name).substr(2);
+  const std::string name = LongName(given.spec->name).substr(2);
   const std::string& text = given.value;
   auto bad = [&](const std::string& expected) {
-    return "--" + name + " '" + text + "': " + expected;
+    return std::string(given.spec->name) + " '" + text + "': " + expected;
   };
   if (name == "log") {
     options.log = true;
@@ -124,7 +148,7 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
   } else if (name == "format") {
     bool known = false;
     for (const auto& [formatName, format] : kFormatNames) {
-      if (text != formatName) continue;
+      if (common::ToLower(text) != formatName) continue;
       options.format = format;
       known = true;
     }
@@ -133,6 +157,8 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
     options.timestamp = true;
   } else if (name == "verify") {
     options.verify = true;
+  } else if (name == "value-only") {
+    options.valueOnly = true;
   } else if (name == "interval") {
     auto ms = Unsigned(text, 0, 3600000);
     if (!ms) return bad("the interval is 0 to 3600000 milliseconds");
@@ -150,34 +176,63 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
   return {};
 }
 
+// The port a command's words begin with, or the default port when they begin
+// with a gate. Returns what is wrong, or an empty text.
+std::string TakePort(std::vector<std::string>& words, const std::string& defaultPort,
+                     Options& options) {
+  const std::string command = CommandName(options.command);
+  if (!words.empty() && !LooksLikeGate(words[0])) {
+    options.port = words[0];
+    words.erase(words.begin());
+    return {};
+  }
+  if (!defaultPort.empty()) {
+    options.port = defaultPort;
+    return {};
+  }
+  if (words.empty()) return command + " takes a port and at least one gate";
+  return "the first argument of " + command + " is the port, and '" + words[0] +
+         "' is a gate: tcudv " + command + " PORT " + words[0] + " (or set " + kPortVariable +
+         " to the port)";
+}
+
 // Port and gates (or gate assignments) by command.
-std::string ApplyPositionals(const std::vector<std::string>& words, Options& options) {
+std::string ApplyPositionals(std::vector<std::string> words, const std::string& defaultPort,
+                             Options& options) {
   const std::string command = CommandName(options.command);
   switch (options.command) {
     case Command::kInfo:
-      if (!words.empty()) return "info takes no port or gates";
+    case Command::kGates:
+    case Command::kPorts:
+      if (!words.empty()) return command + " takes no port or gates";
       return {};
     case Command::kScan:
+      if (words.empty() && !defaultPort.empty()) words.push_back(defaultPort);
+      if (words.empty()) return std::string("scan takes one port (or set ") + kPortVariable + ")";
       if (words.size() != 1) return "scan takes one port";
       options.port = words[0];
       return {};
     case Command::kRead:
-    case Command::kPoll:
-      if (words.size() < 2) return command + " takes a port and at least one gate";
-      options.port = words[0];
-      options.gates.assign(words.begin() + 1, words.end());
+    case Command::kPoll: {
+      const std::string problem = TakePort(words, defaultPort, options);
+      if (!problem.empty()) return problem;
+      if (words.empty()) return command + " takes a port and at least one gate";
+      options.gates = words;
       return {};
-    case Command::kWrite:
-      if (words.size() < 2) return "write takes a port and at least one GATE=VALUE";
-      options.port = words[0];
-      for (size_t i = 1; i < words.size(); ++i) {
-        const size_t equals = words[i].find('=');
+    }
+    case Command::kWrite: {
+      const std::string problem = TakePort(words, defaultPort, options);
+      if (!problem.empty()) return problem;
+      if (words.empty()) return "write takes a port and at least one GATE=VALUE";
+      for (const std::string& word : words) {
+        const size_t equals = word.find('=');
         if (equals == std::string::npos || equals == 0) {
-          return "write takes GATE=VALUE, as 01SET=150, not '" + words[i] + "'";
+          return "write takes GATE=VALUE, as 01SET=150, not '" + word + "'";
         }
-        options.assignments.push_back({words[i].substr(0, equals), words[i].substr(equals + 1)});
+        options.assignments.push_back({word.substr(0, equals), word.substr(equals + 1)});
       }
       return {};
+    }
     case Command::kNone:
       break;
   }
@@ -185,6 +240,17 @@ std::string ApplyPositionals(const std::vector<std::string>& words, Options& opt
 }
 
 }  // namespace
+
+bool LooksLikeGate(std::string_view word) {
+  if (word.find('=') != std::string_view::npos) return true;
+  auto digit = [&](size_t i) { return word[i] >= '0' && word[i] <= '9'; };
+  auto letter = [&](size_t i) {
+    return (word[i] >= 'A' && word[i] <= 'Z') || (word[i] >= 'a' && word[i] <= 'z');
+  };
+  if (word.size() != 5 && word.size() != 6) return false;
+  if (!digit(0) || !digit(1) || !letter(2) || !letter(3) || !letter(4)) return false;
+  return word.size() == 5 || digit(5);
+}
 
 std::optional<Command> CommandNamed(std::string_view word) {
   for (const auto& [name, command] : kCommandNames) {
@@ -207,7 +273,8 @@ const char* CommandName(Command command) {
   return "tcudv";
 }
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::string& defaultPort) {
   ParsedCommandLine parsed;
   Options& options = parsed.options;
   std::vector<GivenOption> given;
@@ -231,10 +298,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (!optionError.empty()) continue;
-    if (arg->text.rfind("--", 0) != 0) {
-      optionError = "unknown option '" + arg->text + "'";
-    } else if (arg->kind == common::Argument::Kind::kUnknown) {
-      optionError = "unknown option '" + arg->name + "'";
+    if (arg->kind == common::Argument::Kind::kUnknown) {
+      optionError =
+          "unknown option '" + (arg->text.rfind("--", 0) == 0 ? arg->name : arg->text) + "'";
     } else if (arg->kind == common::Argument::Kind::kOption) {
       given.push_back({arg->spec, arg->value});
     } else {
@@ -276,9 +342,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     parsed.error = ApplyOption(option, options);
     if (!parsed.error.empty()) return parsed;
   }
-  parsed.error = ApplyPositionals(words, options);
+  parsed.error = ApplyPositionals(words, defaultPort, options);
   if (parsed.error.empty() && options.timestamp && options.format != OutputFormat::kText) {
     parsed.error = "--timestamp is for text; csv and json carry the time in every record";
+  }
+  if (parsed.error.empty() && options.valueOnly &&
+      (options.timestamp || options.format != OutputFormat::kText)) {
+    parsed.error = "-q gives the values alone; it takes no --format or --timestamp";
   }
   return parsed;
 }

@@ -12,7 +12,7 @@
 
 namespace tcudv::host {
 
-enum class Command { kNone, kInfo, kRead, kWrite, kPoll, kScan };
+enum class Command { kNone, kInfo, kRead, kWrite, kPoll, kScan, kGates, kPorts };
 
 enum class OutputFormat { kText, kCsv, kJson };
 
@@ -39,6 +39,7 @@ struct Options {
   std::optional<uint16_t> gapMs;  // the inter-frame gap, through a private initialisation file
   OutputFormat format = OutputFormat::kText;
   bool timestamp = false;  // text lines begin with the time
+  bool valueOnly = false;  // read: the values alone, one per line, for scripts
   std::string port;
   std::vector<std::string> gates;                    // read, poll
   std::vector<GateAssignment> assignments;           // write
@@ -54,8 +55,17 @@ struct ParsedCommandLine {
   std::string error;  // empty when the command line is sound
 };
 
-// args are the words after the program's name.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// The environment variable that names the port when a command is given none.
+inline constexpr const char* kPortVariable = "TCUDV_PORT";
+
+// args are the words after the program's name; defaultPort the port a command
+// given none uses (TCUDV_PORT), empty when there is none.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::string& defaultPort = "");
+
+// Whether a word is a gate's shape (a node's two digits, three letters, and
+// perhaps a digit) or a GATE=VALUE, not a port.
+bool LooksLikeGate(std::string_view word);
 
 std::optional<Command> CommandNamed(std::string_view word);
 const char* CommandName(Command command);

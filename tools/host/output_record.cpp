@@ -60,7 +60,7 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
 std::string CsvHeader(RecordKind kind) {
   switch (kind) {
     case RecordKind::kWrite:
-      return "time,gate,value,read_back,status,reason,milliseconds";
+      return "time,gate,value,sent,read_back,status,reason,milliseconds";
     case RecordKind::kPoll:
       return "time,round,gate,value,status,reason,milliseconds";
     case RecordKind::kRead:
@@ -74,7 +74,7 @@ std::string CsvLine(RecordKind kind, const OutputRecord& r) {
   std::string line = r.time + ",";
   if (kind == RecordKind::kPoll) line += std::to_string(r.round) + ",";
   line += CsvField(r.gate) + "," + r.value.value_or("") + ",";
-  if (kind == RecordKind::kWrite) line += r.readBack.value_or("") + ",";
+  if (kind == RecordKind::kWrite) line += r.sent.value_or("") + "," + r.readBack.value_or("") + ",";
   return line + r.status + "," + CsvField(r.reason) + "," + std::to_string(r.milliseconds);
 }
 
@@ -82,7 +82,10 @@ std::string JsonLine(RecordKind kind, const OutputRecord& r) {
   std::string line = "{\"time\":" + JsonString(r.time);
   if (kind == RecordKind::kPoll) line += ",\"round\":" + std::to_string(r.round);
   line += ",\"gate\":" + JsonString(r.gate) + ",\"value\":" + JsonNumberOrNull(r.value);
-  if (kind == RecordKind::kWrite) line += ",\"read_back\":" + JsonNumberOrNull(r.readBack);
+  if (kind == RecordKind::kWrite) {
+    line += ",\"sent\":" + JsonNumberOrNull(r.sent);
+    line += ",\"read_back\":" + JsonNumberOrNull(r.readBack);
+  }
   line += ",\"status\":" + JsonString(r.status);
   line += ",\"reason\":" + (r.reason.empty() ? std::string("null") : JsonString(r.reason));
   return line + ",\"milliseconds\":" + std::to_string(r.milliseconds) + "}";

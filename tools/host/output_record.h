@@ -18,6 +18,7 @@ struct OutputRecord {
   uint32_t round = 0;                   // poll only
   std::string gate;                     // the address as given
   std::optional<std::string> value;     // a number's text; none when there is no value
+  std::optional<std::string> sent;      // write: the value as it went on the line
   std::optional<std::string> readBack;  // write with --verify
   std::string status;                   // ok, sent, verified, differs, ...
   std::string reason;                   // plain words; empty when there is none

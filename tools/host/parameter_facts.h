@@ -1,37 +1,62 @@
-// What the tool knows of the driver's parameters, by their index: their
-// names, default decimals, and which can be read back or take a control value.
+// What the tool knows of the driver's parameters, by their index, that the
+// workspace does not tell: their names and meanings, how each is read and
+// written, and their default decimals (for `tcudv gates`). A test holds every
+// row against the driver's own answers through LdiMain.
 #ifndef TCUDV_HOST_PARAMETER_FACTS_H
 #define TCUDV_HOST_PARAMETER_FACTS_H
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tcudv::host {
 
+// How a parameter is written, if at all.
+enum class WriteKind { kNone, kValue, kControl, kReset };
+
+// What a gate of the parameter holds, as `tcudv gates` names it.
+enum class ValueKind { kFloat, kWord, kDigit, kCommand, kReset };
+
 struct Parameter {
   const char* mnemonic;
-  unsigned defaultDecimals;
-  bool followsResolutionLine;  // TMP, INP, SET, AL1, AL2, DEV and CDB
+  const char* meaning;
   bool readable;
-  bool control;  // CTR and SEM take 1 or 2
+  WriteKind write;
+  ValueKind value;  // at the default decimals
+  unsigned defaultDecimals;
 };
 
 // The driver's parameters in their index order.
 inline constexpr Parameter kParameters[] = {
-    {"TMP", 0, true, true, false},   {"INP", 0, true, true, false},
-    {"SET", 0, true, true, false},   {"PWR", 1, false, true, false},
-    {"PBD", 1, false, true, false},  {"INT", 0, false, true, false},
-    {"DER", 0, false, true, false},  {"AL1", 0, true, true, false},
-    {"AL2", 0, true, true, false},   {"DEV", 0, true, true, false},
-    {"OFP", 1, false, true, false},  {"RMP", 1, false, true, false},
-    {"CRG", 1, false, true, false},  {"CDB", 0, true, true, false},
-    {"RAT", 3, false, true, false},  {"BIA", 0, false, true, false},
-    {"CTR", 0, false, false, true},  {"SEM", 0, false, false, true},
-    {"OST", 0, false, true, false},  {"PB2", 1, false, true, false},
-    {"IT2", 0, false, true, false},  {"DT2", 0, false, true, false},
-    {"IN2", 1, false, true, false},  {"RSP", 0, false, true, false},
-    {"SP2", 1, false, true, false},  {"HCR", 1, false, true, false},
-    {"A1R", 0, false, false, false}, {"A2R", 0, false, false, false},
+    {"TMP", "process temperature", true, WriteKind::kNone, ValueKind::kFloat, 0},
+    {"INP", "process input (same value as TMP)", true, WriteKind::kNone, ValueKind::kFloat, 0},
+    {"SET", "setpoint", true, WriteKind::kValue, ValueKind::kFloat, 0},
+    {"PWR", "output power", true, WriteKind::kValue, ValueKind::kFloat, 1},
+    {"PBD", "proportional band", true, WriteKind::kValue, ValueKind::kFloat, 1},
+    {"INT", "integral time", true, WriteKind::kValue, ValueKind::kWord, 0},
+    {"DER", "derivative time", true, WriteKind::kValue, ValueKind::kWord, 0},
+    {"AL1", "alarm 1 value", true, WriteKind::kValue, ValueKind::kFloat, 0},
+    {"AL2", "alarm 2 value", true, WriteKind::kValue, ValueKind::kFloat, 0},
+    {"DEV", "deviation from setpoint", true, WriteKind::kNone, ValueKind::kFloat, 0},
+    {"OFP", "output power offset", true, WriteKind::kValue, ValueKind::kFloat, 1},
+    {"RMP", "setpoint ramp rate", true, WriteKind::kValue, ValueKind::kFloat, 1},
+    {"CRG", "relative gain of the cooling output", true, WriteKind::kValue, ValueKind::kFloat, 1},
+    {"CDB", "deadband of the cooling output", true, WriteKind::kValue, ValueKind::kFloat, 0},
+    {"RAT", "ratio", true, WriteKind::kValue, ValueKind::kFloat, 3},
+    {"BIA", "bias", true, WriteKind::kValue, ValueKind::kWord, 0},
+    {"CTR", "control command, 1 or 2", false, WriteKind::kControl, ValueKind::kCommand, 0},
+    {"SEM", "control command, 1 or 2", false, WriteKind::kControl, ValueKind::kCommand, 0},
+    {"OST", "output status, one digit 0 to 3 per gate (05OST3)", true, WriteKind::kNone,
+     ValueKind::kDigit, 0},
+    {"PB2", "proportional band 2", true, WriteKind::kValue, ValueKind::kFloat, 1},
+    {"IT2", "integral time 2", true, WriteKind::kValue, ValueKind::kWord, 0},
+    {"DT2", "derivative time 2", true, WriteKind::kValue, ValueKind::kWord, 0},
+    {"IN2", "second input", true, WriteKind::kNone, ValueKind::kFloat, 1},
+    {"RSP", "remote setpoint (same value as SP2)", true, WriteKind::kNone, ValueKind::kWord, 0},
+    {"SP2", "second setpoint (same value as RSP)", true, WriteKind::kNone, ValueKind::kFloat, 1},
+    {"HCR", "heater current", true, WriteKind::kNone, ValueKind::kFloat, 1},
+    {"A1R", "reset of alarm 1", false, WriteKind::kReset, ValueKind::kReset, 0},
+    {"A2R", "reset of alarm 2", false, WriteKind::kReset, ValueKind::kReset, 0},
 };
 inline constexpr size_t kParameterCount = sizeof kParameters / sizeof kParameters[0];
 
@@ -39,6 +64,11 @@ inline constexpr size_t kParameterCount = sizeof kParameters / sizeof kParameter
 inline const Parameter* ParameterAt(uint32_t index) {
   return index < kParameterCount ? &kParameters[index] : nullptr;
 }
+
+// The parameter of a mnemonic in any case, or null.
+const Parameter* ParameterNamed(std::string_view mnemonic);
+
+const char* ValueKindName(ValueKind kind);
 
 }  // namespace tcudv::host
 

@@ -9,6 +9,8 @@ const char* DriverFileName();
 // "--driver PATH    the driver library (default: " in the help texts.
 const char* DriverSearchHelp();
 const char* PortNameHelp();
+// What `tcudv ports` lists on this platform.
+const char* PortListHelp();
 
 }  // namespace tcudv::host
 

@@ -16,4 +16,10 @@ const char* PortNameHelp() {
          "/dev/serial/by-id/...), a name under /dev (ttyUSB0), or NUL for the null device.";
 }
 
+const char* PortListHelp() {
+  return "First the /dev/serial/by-id links with the\n"
+         "devices they point to (names that stay when adapters are plugged in\n"
+         "elsewhere), then the ttyUSB, ttyACM and ttyS devices with hardware behind them.";
+}
+
 }  // namespace tcudv::host

@@ -16,4 +16,8 @@ const char* PortNameHelp() {
          "most 11 characters (COM3, COM10), or NUL for the null device.";
 }
 
+const char* PortListHelp() {
+  return "The COM ports the system knows.";
+}
+
 }  // namespace tcudv::host

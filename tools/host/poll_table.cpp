@@ -34,24 +34,50 @@ void PollRow::Count(int64_t ms, bool failed) {
 }
 
 void PollRow::CountNotMade() {
+  lastMs = -1;
   ++reads;
   ++failures;
 }
 
-std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint32_t round,
-                                         uint32_t count) {
-  // Widths that fit the longest status there is, so columns stay put.
-  size_t gateWidth = 4, valueWidth = 8, statusWidth = 23, msWidth = 6;
-  for (const PollRow& row : rows) {
-    gateWidth = std::max(gateWidth, row.gate.size());
-    valueWidth = std::max(valueWidth, row.value.size());
-    statusWidth = std::max(statusWidth, row.status.size());
-    msWidth = std::max(msWidth, Milliseconds(row.lastMs).size());
+namespace {
+
+// The table's columns: their widths, and which are shown.
+struct Layout {
+  size_t gate = 4, value = 8, status = 23, ms = 6, failures = 8;
+  bool showMs = true;
+  bool showFailures = true;
+
+  size_t Width() const {
+    return gate + 2 + value + 2 + status + (showMs ? 2 + ms : 0) +
+           (showFailures ? 2 + failures : 0);
   }
+};
+
+// Widths that fit the longest text there is, so columns stay put.
+Layout WidestLayout(const std::vector<PollRow>& rows) {
+  Layout layout;
+  for (const PollRow& row : rows) {
+    layout.gate = std::max(layout.gate, row.gate.size());
+    layout.value = std::max(layout.value, row.value.size());
+    layout.status = std::max(layout.status, row.status.size());
+    layout.ms = std::max(layout.ms, Milliseconds(row.lastMs).size());
+    layout.failures = std::max(layout.failures, Failures(row).size());
+  }
+  return layout;
+}
+
+std::vector<std::string> Render(const std::vector<PollRow>& rows, uint32_t round, uint32_t count,
+                                const Layout& layout) {
   auto line = [&](const std::string& gate, const std::string& value, const std::string& status,
                   const std::string& ms, const std::string& failures) {
-    return PadRight(gate, gateWidth) + "  " + PadLeft(value, valueWidth) + "  " +
-           PadRight(status, statusWidth) + "  " + PadLeft(ms, msWidth) + "  " + failures;
+    const std::string shownStatus =
+        status.size() > layout.status ? status.substr(0, layout.status - 1) + "~" : status;
+    std::string text = PadRight(gate, layout.gate) + "  " + PadLeft(value, layout.value) + "  " +
+                       PadRight(shownStatus, layout.status);
+    if (layout.showMs) text += "  " + PadLeft(ms, layout.ms);
+    if (layout.showFailures) text += "  " + failures;
+    // No blanks at the end: they would count against the terminal's width.
+    return text.substr(0, text.find_last_not_of(' ') + 1);
   };
 
   std::vector<std::string> lines;
@@ -63,6 +89,35 @@ std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint3
     lines.push_back(line(row.gate, row.value, row.status, Milliseconds(row.lastMs), Failures(row)));
   }
   return lines;
+}
+
+constexpr size_t kNarrowestStatus = 12;
+
+}  // namespace
+
+std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint32_t round,
+                                         uint32_t count) {
+  return Render(rows, round, count, WidestLayout(rows));
+}
+
+std::vector<std::string> FitPollTable(const std::vector<PollRow>& rows, uint32_t round,
+                                      uint32_t count, size_t width) {
+  Layout layout = WidestLayout(rows);
+  const size_t widestStatus = layout.status;
+  // The status gives way first, then the failures, then the times.
+  for (int dropped = 0; dropped <= 2; ++dropped) {
+    layout.showFailures = dropped < 1;
+    layout.showMs = dropped < 2;
+    layout.status = widestStatus;
+    if (layout.Width() > width) {
+      const size_t others = layout.Width() - layout.status;
+      if (others + kNarrowestStatus > width) continue;
+      layout.status = width - others;
+    }
+    std::vector<std::string> lines = Render(rows, round, count, layout);
+    if (lines[0].size() <= width) return lines;
+  }
+  return {};
 }
 
 std::string PlainPollLine(const PollRow& row, uint32_t round) {

@@ -22,13 +22,20 @@ struct PollRow {
 
   // Counts one read that took ms.
   void Count(int64_t ms, bool failed);
-  // Counts a read that could not be made (the port was closed): a failure without a time.
+  // Counts a failed read that sent nothing (the port was closed, or the gate
+  // cannot be read): a failure without a time, shown as "-".
   void CountNotMade();
 };
 
 // A title line ("round 3 of 10", or "round 3" when count is 0), a header, the rows.
 std::vector<std::string> RenderPollTable(const std::vector<PollRow>& rows, uint32_t round,
                                          uint32_t count);
+
+// The same table in at most width columns: the status column shortened to
+// as little as 12 columns ("no answer f~"), then FAILURES and MS dropped, in
+// that order. Empty when even that is wider.
+std::vector<std::string> FitPollTable(const std::vector<PollRow>& rows, uint32_t round,
+                                      uint32_t count, size_t width);
 
 // The row as one self-contained line, for output that is not a terminal.
 std::string PlainPollLine(const PollRow& row, uint32_t round);

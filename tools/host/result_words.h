@@ -8,8 +8,9 @@
 namespace tcudv::host {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitRefused = 1;      // a result 1, a bad gate, bad usage
+inline constexpr int kExitRefused = 1;      // a result 1, a bad gate or value
 inline constexpr int kExitLineFailure = 2;  // a result 2; wins over a refusal
+inline constexpr int kExitUsage = 64;       // a command line the tool cannot take, as sysexits
 
 // "ok", "refused (result 1)", "line failure (result 2)".
 std::string ResultWords(int32_t result);

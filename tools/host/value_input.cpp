@@ -31,6 +31,25 @@ int64_t RoundedDigits(double value, unsigned decimals) {
   return static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 
+std::string DigitsText(int64_t digits, unsigned decimals) {
+  std::string text = std::to_string(digits < 0 ? -digits : digits);
+  if (decimals > 0) {
+    if (text.size() <= decimals) text.insert(0, decimals + 1 - text.size(), '0');
+    text.insert(text.size() - decimals, ".");
+  }
+  return digits < 0 ? "-" + text : text;
+}
+
+SentFloat SentFloatOf(float value, unsigned decimals) {
+  const int64_t digits = RoundedDigits(value, decimals);
+  SentFloat sent;
+  sent.text = DigitsText(digits, decimals);
+  // Compared as floats: the value given is a float in the cell too.
+  sent.asGiven =
+      static_cast<float>(static_cast<double>(digits) / std::pow(10.0, decimals)) == value;
+  return sent;
+}
+
 std::string RangeText(unsigned decimals) {
   return "-" + Limit(decimals) + ".." + Limit(decimals);
 }

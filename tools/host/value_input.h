@@ -22,6 +22,17 @@ struct ValueRule {
 // The value's digits as the driver rounds them (half away from zero) at decimals.
 int64_t RoundedDigits(double value, unsigned decimals);
 
+// The digits as the value they stand for at decimals: 150, 1.235, -0.5.
+std::string DigitsText(int64_t digits, unsigned decimals);
+
+// What a float gate at decimals puts on the line for value, as DigitsText
+// writes it, and whether that is the value itself (150.4 at 0 decimals is not).
+struct SentFloat {
+  std::string text;
+  bool asGiven = true;
+};
+SentFloat SentFloatOf(float value, unsigned decimals);
+
 // Fills cell: a float gate takes a finite number, a word gate a whole number,
 // each only when it fits 4 digits at the gate's decimals (-9999..9999 at 0,
 // -999.9..999.9 at 1, ...); a control gate takes 1 or 2; a bit gate any text

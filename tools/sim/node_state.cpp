@@ -88,6 +88,13 @@ std::array<bool, 4> NodeState::OutputStatus() const {
   return digits;
 }
 
+bool NodeState::SetStartValue(ValueId id, int64_t milli) {
+  if (id == kIdI || id == kIdS || id == kIdU || id == kIdW) return false;
+  values_[id] = milli;
+  UpdateAlarms();
+  return true;
+}
+
 bool NodeState::ChangeValue(ValueId id, int64_t milli) {
   if (!Info(id).takesValue) return false;
   values_[id] = milli;

@@ -31,6 +31,9 @@ class NodeState {
   std::array<bool, 4> OutputStatus() const;
   int Mode(ValueId id) const { return id == kIdU ? semMode_ : ctrMode_; }
 
+  // A start value (--set): false for an id whose value is worked out (DEV, the
+  // modes, OST).
+  bool SetStartValue(ValueId id, int64_t milli);
   // A V frame: false when the id takes no value.
   bool ChangeValue(ValueId id, int64_t milli);
   // A C frame: false unless the id takes a control and the mode is 1 or 2.

@@ -1,5 +1,6 @@
 #include "sim/options.h"
 
+#include <map>
 #include <optional>
 
 #include "common/argument_reader.h"
@@ -38,6 +39,39 @@ std::string ParseUnanswered(const std::string& setting, LineConfig& line) {
   return {};
 }
 
+// --set NODES:NAME=VALUE[,NAME=VALUE...]: start values, as 1:TMP=250.
+std::string ParseStartValues(const std::string& setting, LineConfig& line) {
+  const size_t colon = setting.find(':');
+  if (colon == std::string::npos) return "--set needs NODES:NAME=VALUE[,...], as in 1:TMP=250";
+  std::string error;
+  const std::set<int> nodes = ParseNodeList(std::string_view(setting).substr(0, colon), error);
+  if (!error.empty()) return "--set: " + error;
+  std::map<ValueId, int64_t> values;
+  std::string_view rest = std::string_view(setting).substr(colon + 1);
+  while (true) {
+    const size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    const size_t equals = item.find('=');
+    const std::string_view name = item.substr(0, equals);
+    const std::optional<MnemonicInfo> mnemonic = FindMnemonic(name);
+    const ValueId id = mnemonic ? mnemonic->id : kValueIdCount;
+    if (!mnemonic || id == kIdI || id == kIdS || id == kIdU || id == kIdW ||
+        !(Info(id).answersRead || Info(id).takesValue)) {
+      return "--set: '" + std::string(name) + "' is no parameter with a value of its own";
+    }
+    const std::optional<int64_t> milli =
+        equals == std::string_view::npos ? std::nullopt : ParseMilli(item.substr(equals + 1));
+    if (!milli) return "--set: '" + std::string(item) + "' needs a number, as TMP=250";
+    values[id] = *milli;
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+  for (const int node : nodes) {
+    for (const auto& [id, milli] : values) line.startValues[node][id] = milli;
+  }
+  return {};
+}
+
 // Every option; "--help" and "-h" stop the reading wherever they stand.
 constexpr common::OptionSpec kOptions[] = {
     {"--nodes", true},    {"--silent", true},        {"--unanswered", true},
@@ -47,7 +81,8 @@ constexpr common::OptionSpec kOptions[] = {
     {"--device", true},   {"--baud", true},          {"--data", true},
     {"--parity", true},   {"--stop", true},          {"--log-file", true},
     {"--events", true},   {"--state-file", true},    {"--pty", false},
-    {"--log", false},     {"--echo", false}};
+    {"--log", false},     {"--echo", false},         {"--set", true},
+    {"--version", false}};
 
 struct Parser {
   const std::vector<std::string>& args;
@@ -72,6 +107,8 @@ std::string Parser::Take(const common::Argument& argument) {
   const std::string& value = argument.value;
   if (name == "--pty") {
     ptyGiven = true;
+  } else if (name == "--version") {
+    options.version = true;
   } else if (name == "--log") {
     options.log = true;
   } else if (name == "--echo") {
@@ -107,6 +144,7 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
     return error.empty() ? "" : "--ignore-writes: " + error;
   }
   if (name == "--unanswered") return ParseUnanswered(value, line);
+  if (name == "--set") return ParseStartValues(value, line);
   if (name == "--decimals") return ApplyDecimalsOption(value, line.decimals);
   if (name == "--decimals-file") return ApplyDecimalsFile(value, line.decimals);
   if (name == "--drift") {
@@ -195,6 +233,11 @@ std::string Parser::Run() {
       return "--ignore-writes: node " + std::to_string(node) + " is not one of the nodes";
     }
   }
+  for (const auto& [node, values] : options.line.startValues) {
+    if (!options.line.nodes.contains(node) && !options.line.silent.contains(node)) {
+      return "--set: node " + std::to_string(node) + " is not one of the nodes";
+    }
+  }
   for (const auto& [node, ids] : options.line.unanswered) {
     if (!options.line.nodes.contains(node) && !options.line.silent.contains(node)) {
       return "--unanswered: node " + std::to_string(node) + " is not one of the nodes";
@@ -208,6 +251,10 @@ std::string Parser::Run() {
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
   Parser parser{args, options};
   return parser.Run();
+}
+
+std::string VersionText() {
+  return std::string("tcudv-sim ") + TCUDV_VERSION;
 }
 
 std::string HelpText() {
@@ -230,6 +277,9 @@ The controllers:
                            TMP INP SET AL1 AL2 DEV CDB), D 0 to 3; repeatable, as 5:SET=1
   --decimals-file PATH     the same from a file in the driver's initialisation-file form:
                            "SET 5 = 1", "RESOLUTION 7 = 2" (IFG lines are accepted, unused)
+  --set NODES:NAME=VALUE[,NAME=VALUE...]
+                           start values (NAME a mnemonic), as 1:TMP=250 for a node above
+                           its alarm 1 limit (AL1 200 + node); repeatable
   --drift RATE             units per second the process value moves toward the setpoint
                            (default 0.5; 0 holds it still)
 
@@ -259,6 +309,7 @@ Records:
                            before their replies go out
 
   --help                   this text
+  --version                the simulator's version
 
 Exit status: 0 after SIGINT or SIGTERM, 2 for bad usage or a device error.
 )";

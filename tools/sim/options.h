@@ -21,12 +21,16 @@ struct Options {
   std::string eventsFile;
   std::string stateFile;
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments after the program name. Returns an error text, empty on success.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);
 
 std::string HelpText();
+
+// "tcudv-sim 1.0.0".
+std::string VersionText();
 
 }  // namespace tcudv::sim
 

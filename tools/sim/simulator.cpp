@@ -50,6 +50,10 @@ Simulator::Simulator(const LineConfig& config)
     for (int i = 0; i < kValueIdCount; ++i) {
       node.SetDecimals(static_cast<ValueId>(i), config_.decimals[number][i]);
     }
+    const auto start = config_.startValues.find(number);
+    if (start != config_.startValues.end()) {
+      for (const auto& [id, milli] : start->second) node.SetStartValue(id, milli);
+    }
     nodes_.emplace(number, node);
   }
 }

@@ -20,6 +20,7 @@ struct LineConfig {
   std::set<int> ignoringWrites;                 // nodes that answer reads and drop every write
   std::map<int, std::set<ValueId>> unanswered;  // value ids a node does not answer
   DecimalsTable decimals = DefaultDecimals();
+  std::map<int, std::map<ValueId, int64_t>> startValues;  // thousandths, by node (--set)
   int64_t driftMilliPerSecond = 500;
   int delayMs = 0;        // before every reply
   int lateDelayMs = 500;  // before a reply with the delay fault

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,7 +177,9 @@ TEST(EndToEnd, SilentNodeShowsItsGateZeroTestInTheLog) {
   ASSERT_TRUE(line.Started());
   const ToolRun run = line.Tool("read", {"05SET", "--log"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(Has(run.out, "05SET: no answer from node 05 (3 tries and the node test)")) << run.out;
+  EXPECT_TRUE(Has(
+      run.out, "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)"))
+      << run.out;
   for (int attempt = 1; attempt <= 3; ++attempt) {
     const std::string retry =
         "LDIYY> DoRead() Read reply error retry " + std::to_string(attempt) + " for gate 0";
@@ -218,7 +223,7 @@ TEST(EndToEnd, EachFailureIsToldInPlainWords) {
   } cases[] = {
       {{"--nodes", "1,5", "--silent", "5"},
        {"read", "05SET"},
-       "05SET: no answer from node 05 (3 tries and the node test)\n"},
+       "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)\n"},
       {{"--nodes", "1"}, {"read", "03TMP"}, "03TMP: no answer from node 03 (3 tries)\n"},
       {{"--nodes", "1", "--unanswered", "1:SET"},
        {"read", "01SET"},
@@ -231,7 +236,10 @@ TEST(EndToEnd, EachFailureIsToldInPlainWords) {
        "01SET: the replies of node 01 could not be used (3 tries; check the baud rate, data bits "
        "and parity)\n"},
       {{"--nodes", "1"}, {"read", "01CTR"}, "01CTR: cannot be read\n"},
-      {{"--nodes", "1"}, {"write", "01TMP=5"}, "01TMP = 5: cannot be written\n"},
+      {{"--nodes", "1"},
+       {"write", "01TMP=5"},
+       "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be written)\n"
+       "nothing written\n"},
   };
   for (const auto& c : cases) {
     Line line(c.simArgs);
@@ -257,13 +265,88 @@ TEST(EndToEnd, VerifyReadsBackAndCatchesADroppedWrite) {
   EXPECT_EQ(verified.exitCode, 1) << verified.err;
   EXPECT_EQ(verified.out,
             "01INT = -25: sent, read back -25\n"
-            "02SET = 150: sent, but read back 102.0 (written 150)\n");
+            "02SET = 150: sent, but read back 102.0 (sent 150)\n");
 
   // The node shows SET with one decimal, the driver writes it with none: 150.4
-  // goes out as 150, which is what the gate holds, so it verifies.
+  // goes out as 150, which is what the gate holds, so it verifies against what was sent.
   const ToolRun rounded = line.Tool("write", {"01SET=150.4", "--verify"});
   EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
-  EXPECT_EQ(rounded.out, "01SET = 150.4: sent, read back 150.0\n");
+  EXPECT_EQ(
+      rounded.out,
+      "01SET = 150.4: sent as 150 (SET of node 01 has 0 decimals), read back 150.0, as sent\n");
+}
+
+// A gate that cannot be written is found with the values, before anything is sent.
+TEST(EndToEnd, AGateThatCannotBeWrittenLeavesEverythingUnwritten) {
+  Line line({"--nodes", "1,2"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun run = line.Tool("write", {"01SET=111", "01TMP=5", "02SET=112", "02OST1=1"});
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  EXPECT_EQ(
+      run.out,
+      "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be written)\n"
+      "02OST1=1: cannot be written: OST is read-only ('tcudv gates' lists what can be "
+      "written)\n"
+      "nothing written\n");
+  EXPECT_EQ(line.State().at(1).at("SET"), "101");
+  EXPECT_EQ(line.State().at(2).at("SET"), "102");
+}
+
+// What goes on the line at the gate's decimals, in every format, when it is
+// not what was typed; the decimals are the driver's, from its workspace.
+TEST(EndToEnd, AWriteSaysWhatWasSentWhenItDiffersFromWhatWasTyped) {
+  Line line({"--nodes", "1,3", "--decimals", "3:SET=1"});
+  ASSERT_TRUE(line.Started());
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"01SET=150.4"}, "01SET = 150.4: sent as 150 (SET of node 01 has 0 decimals)\n"},
+      {{"01SET=150"}, "01SET = 150: sent\n"},
+      {{"01RAT=1.2345"}, "01RAT = 1.2345: sent as 1.235 (RAT of node 01 has 3 decimals)\n"},
+      {{"01SET=150.5", "--verify"},
+       "01SET = 150.5: sent as 151 (SET of node 01 has 0 decimals), read back 151.0, as sent\n"},
+      {{"01SET=150.4", "--format", "csv"},
+       "time,gate,value,sent,read_back,status,reason,milliseconds\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = line.Tool("write", c.args);
+    EXPECT_EQ(run.exitCode, 0) << Joined(c.args) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << Joined(c.args);
+  }
+  EXPECT_EQ(line.State().at(1).at("SET"), "150");
+  const ToolRun csv = line.Tool("write", {"01SET=150.4", "--format", "csv"});
+  EXPECT_TRUE(std::regex_search(csv.out, std::regex(",01SET,150.4,150,,sent,,\\d+\n$"))) << csv.out;
+  const ToolRun json = line.Tool("write", {"01SET=150.4", "--format", "json"});
+  EXPECT_TRUE(Has(json.out, "\"value\":150.4,\"sent\":150,\"read_back\":null,")) << json.out;
+
+  // With an initialisation file giving SET of node 3 two decimals, the driver
+  // rounds there, and so does the tool.
+  const std::string directory = MakeTempDirectory("decimals");
+  std::ofstream(directory + "/TCUDV.INT") << "SET 3 = 2\n";
+  const ToolRun filed = RunTool(line.Args("write", {"03SET=12.345"}), directory);
+  EXPECT_EQ(filed.out, "03SET = 12.345: sent as 12.35 (SET of node 03 has 2 decimals)\n")
+      << filed.err;
+}
+
+// One csv line's fields: a field in double quotes may hold commas, and "" is a quote.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
 }
 
 // csv and json as a program reads them: every line parsed back field by field.
@@ -274,13 +357,7 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   EXPECT_EQ(csv.exitCode, 2) << csv.err;
   std::vector<std::vector<std::string>> rows;
   std::istringstream lines(csv.out);
-  for (std::string text; std::getline(lines, text);) {
-    std::vector<std::string> fields;
-    std::istringstream parts(text);
-    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
-    if (!text.empty() && text.back() == ',') fields.push_back("");
-    rows.push_back(fields);
-  }
+  for (std::string text; std::getline(lines, text);) rows.push_back(CsvFields(text));
   ASSERT_EQ(rows.size(), 4u) << csv.out;
   EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "gate", "value", "status", "reason",
                                                "milliseconds"}));
@@ -288,7 +365,8 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   const std::vector<std::vector<std::string>> expected = {
       {"01SET", "101.0", "ok", ""},
       {"01INT", "120", "ok", ""},
-      {"05SET", "", "line-failure", "no answer from node 05 (3 tries and the node test)"},
+      {"05SET", "", "line-failure",
+       "no answer from node 05 (SET asked once, then TMP 3 times as the node test)"},
   };
   for (size_t i = 0; i < expected.size(); ++i) {
     const std::vector<std::string>& row = rows[i + 1];
@@ -302,12 +380,43 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
   EXPECT_EQ(json.exitCode, 0) << json.err;
   // One object per line; each field by name, numbers unquoted.
   const std::regex object(
-      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"read_back\":(150\\.0),"
+      "\\{\"time\":\"([^\"]+)\",\"gate\":\"01SET\",\"value\":(150\\.0),\"sent\":150,\"read_back\":("
+      "150\\.0),"
       "\"status\":\"verified\",\"reason\":null,\"milliseconds\":(\\d+)\\}\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(json.out, match, object)) << json.out;
   EXPECT_TRUE(std::regex_match(match[1].str(), iso));
   EXPECT_EQ(std::stof(match[2].str()), 150.0f);
+}
+
+// -q for scripts: one line per gate, the value alone or empty; why on stderr.
+TEST(EndToEnd, ValueOnlyOutputForScripts) {
+  Line line({"--nodes", "1"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun run = line.Tool("read", {"-q", "01SET", "01ctr", "01INT"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, "101.0\n\n120\n");
+  EXPECT_EQ(run.err, "tcudv: 01CTR: cannot be read\n");
+}
+
+// TCUDV_PORT is the port when the words begin with a gate; a port given wins.
+TEST(EndToEnd, TheEnvironmentsPortServesWhenNoneIsGiven) {
+  Line line({"--nodes", "2"});
+  ASSERT_TRUE(line.Started());
+  const std::vector<std::string> withPort = line.Args("read", {"02SET"});
+  ASSERT_EQ(setenv("TCUDV_PORT", withPort[1].c_str(), 1), 0);
+  const ToolRun run = RunTool({"read", "02SET", "-t", "100"});
+  const ToolRun scan = RunTool({"scan", "--nodes", "1-2", "-t", "100"});
+  ASSERT_EQ(setenv("TCUDV_PORT", "/nonexist/port", 1), 0);
+  const ToolRun given = RunTool(withPort);
+  unsetenv("TCUDV_PORT");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "02SET = 102.0\n");
+  EXPECT_TRUE(Has(scan.out, "1 of 2 nodes answer: 02")) << scan.out << scan.err;
+  EXPECT_EQ(given.out, "02SET = 102.0\n") << given.err;
+  const ToolRun forgotten = RunTool({"read", "02SET"});
+  EXPECT_EQ(forgotten.exitCode, 64);
+  EXPECT_TRUE(Has(forgotten.err, "the first argument of read is the port")) << forgotten.err;
 }
 
 // A port path longer than the driver's 11 characters, through a symlink.
@@ -359,6 +468,60 @@ TEST(EndToEnd, CtrlCStopsBetweenGatesWithExit130) {
   }
 }
 
+// The tool's private directories under /tmp: four characters, mode 0700.
+std::set<std::string> PrivateDirectories() {
+  std::set<std::string> found;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
+    const std::string name = entry.path().filename().string();
+    struct stat info {};
+    if (name.size() != 4 || lstat(entry.path().c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode) && (info.st_mode & 0777) == 0700 && info.st_uid == getuid()) {
+      found.insert(name);
+    }
+  }
+  return found;
+}
+
+// Every exit code the tool gives, each from a run that must give it.
+TEST(EndToEnd, TheExitCodeTable) {
+  Line line({"--nodes", "1,9", "--silent", "9"});
+  ASSERT_TRUE(line.Started());
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::string> args;  // after the port
+    int signal;                     // sent once the poll has made a round; 0 for none
+    int exitCode;
+  } cases[] = {
+      {"every operation succeeded", "read", {"01SET", "01TMP"}, 0, 0},
+      {"a refusal", "read", {"01CTR"}, 0, 1},
+      {"a line failure wins over a refusal", "read", {"01CTR", "09SET", "--timeout", "100"}, 0, 2},
+      {"a command line the tool cannot take", "read", {"01SET", "--bogus"}, 0, 64},
+      {"Ctrl-C", "poll", {"01SET", "--interval", "100", "--log"}, SIGINT, 130},
+      {"SIGTERM", "poll", {"01SET", "--interval", "100", "--log"}, SIGTERM, 143},
+      {"SIGHUP", "poll", {"01SET", "--interval", "100", "--log"}, SIGHUP, 129},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> before = PrivateDirectories();
+    ToolProcess tool(line.Args(c.command, c.args));
+    if (c.signal != 0) {
+      ASSERT_TRUE(tool.WaitFor("round 2: ", false, 10000));
+      tool.Signal(c.signal);
+    }
+    const ToolRun run = tool.Finish();
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    if (c.signal == 0) continue;
+    // Stopped cleanly: the summary, EndLdi, nothing of the tool's left in /tmp.
+    EXPECT_TRUE(Has(run.out, "--- ")) << run.out;
+    EXPECT_TRUE(Has(run.err, "LDIYY> EndLdi() exited")) << run.err;
+    for (const std::string& name : PrivateDirectories()) {
+      EXPECT_TRUE(before.count(name) == 1) << "/tmp/" << name << " left behind";
+    }
+  }
+}
+
 TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
   Line line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
@@ -376,6 +539,22 @@ TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
   // Far sooner than the transaction would have taken.
   EXPECT_LT(tool.ElapsedMs() - started, 6000);
   EXPECT_EQ(run.out, "");
+}
+
+// One silent node among answering ones is not a failed port: no round closes
+// and re-opens it. A gate that sends nothing shows no time.
+TEST(EndToEnd, PollLeavesThePortAloneForOneSilentNode) {
+  Line line({"--nodes", "1,5", "--silent", "5"});
+  ASSERT_TRUE(line.Started());
+  const ToolRun run = line.Tool("poll", {"01SET", "05SET", "01CTR", "--count", "3", "--interval",
+                                         "0", "--timeout", "100", "--log"});
+  EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+  EXPECT_FALSE(Has(run.out, "opened again")) << run.out;
+  EXPECT_FALSE(Has(run.err, "CloseCom")) << run.err;
+  EXPECT_FALSE(Has(run.err, "ReOpenCom")) << run.err;
+  EXPECT_TRUE(Has(run.out, "round 3: 01SET = 101.0, ok, ")) << run.out;
+  EXPECT_TRUE(Has(run.out, "round 3: 01CTR = -, cannot be read, - ms, failures 3 of 3\n"))
+      << run.out;
 }
 
 // A restarted simulator under the same link: after the round that failed, the
@@ -407,6 +586,8 @@ TEST(EndToEnd, PollReopensThePortAfterTheLineComesBack) {
     const ToolRun run = tool.Finish();
     EXPECT_TRUE(back) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 130);
+    // The failed re-opens are told in the rows, not by the driver's alarm on every round.
+    EXPECT_FALSE(Has(run.err, "ReOpenCom() exited 2")) << run.err;
     const std::string note = "the port is closed and opened again";
     const size_t first = run.out.find(note);
     EXPECT_NE(first, std::string::npos) << run.out;

@@ -11,6 +11,7 @@
 #include "ldi.h"
 #include "poll_table.h"
 #include "progress_bar.h"
+#include "terminal.h"
 
 namespace tcudv::host {
 namespace {
@@ -139,6 +140,45 @@ TEST(PollTable, RowsLineUpUnderTheHeader) {
   EXPECT_EQ(PlainPollLine(rows[2], 4),
             "round 4: 09TMP = -, line failure (result 2), 1480 ms, failures 4 of 4");
   EXPECT_EQ(PlainPollLine(PollRow{"01SET"}, 1), "round 1: 01SET = -, -, - ms, failures 0 of 0");
+}
+
+// Narrower terminals: the status shortens, then FAILURES and MS go.
+TEST(PollTable, FitsTheWidthItIsGiven) {
+  std::vector<PollRow> rows(2);
+  rows[0] = {"01SET", "150.0", "ok", 123, 0, 4};
+  rows[1] = {"16SET", "-", "no answer from node 16 (SET asked once, then TMP 3 times)", 1275, 4, 4};
+  const struct {
+    size_t width;
+    const char* header;
+    const char* silent;
+  } cases[] = {
+      {120,
+       "GATE      VALUE  STATUS                                                         MS  "
+       "FAILURES",
+       "16SET         -  no answer from node 16 (SET asked once, then TMP 3 times)    1275  4 of "
+       "4"},
+      {59, "GATE      VALUE  STATUS                        MS  FAILURES",
+       "16SET         -  no answer from node 16 ~    1275  4 of 4"},
+      {44, "GATE      VALUE  STATUS                   MS",
+       "16SET         -  no answer from nod~    1275"},
+      {32, "GATE      VALUE  STATUS", "16SET         -  no answer from~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::vector<std::string> lines = FitPollTable(rows, 4, 0, c.width);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], c.header);
+    EXPECT_EQ(lines[3], c.silent);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), c.width) << line;
+  }
+  EXPECT_TRUE(FitPollTable(rows, 4, 0, 28).empty());
+}
+
+TEST(Terminal, NotesWrapAtBlanks) {
+  EXPECT_EQ(Wrapped("the port is closed and opened again", 15),
+            (std::vector<std::string>{"the port is", "closed and", "opened again"}));
+  EXPECT_EQ(Wrapped("abcdefghij", 4), (std::vector<std::string>{"abcd", "efgh", "ij"}));
+  EXPECT_EQ(Wrapped("short", 40), std::vector<std::string>{"short"});
 }
 
 TEST(ProgressBar, FillsInProportionAndCounts) {

@@ -70,11 +70,40 @@ TEST(GateProbe, ARefusedGateKeepsTheDriversReasonsOnce) {
   EXPECT_FALSE(outcome.accepted);
   EXPECT_EQ(StandIn::offered.size(), 3u);
   EXPECT_EQ(outcome.driverLines, std::vector<std::string>{"LDIYY> refused"});
-  EXPECT_EQ(RefusalText(outcome), "01XYZ: bad gate, the driver refuses it: LDIYY> refused");
+  // A line the tool has no words for is shown as the driver wrote it.
+  EXPECT_EQ(RefusalText(outcome), "01XYZ: the driver refuses it: LDIYY> refused");
 
   // Lines outside a probe are not kept.
   DriverLogLine(8, "LDIYY> later");
   EXPECT_EQ(outcome.driverLines.size(), 1u);
+}
+
+TEST(GateProbe, ARefusalIsToldInPlainWordsFromTheDriversLine) {
+  const struct {
+    const char* address;
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"01SETX", "LDIYY> Parse() Illegal GATE addr in '01SETX'",
+       "not a gate: the parameter is three letters, as SET"},
+      {"01XYZ", "LDIYY> Parse() Illegal GATE addr in '01XYZ'",
+       "not a gate: XYZ is no parameter ('tcudv gates' lists them)"},
+      {"AASET", "LDIYY> Parse() Illegal PLC addr in 'AASET'",
+       "not a gate: it begins with the node, 01 to 99, as 01SET"},
+      {"1SET", "LDIYY> Parse() Illegal GATE addr in '1SET'",
+       "not a gate: it begins with the node, 01 to 99, as 01SET"},
+      {"01OST7", "LDIYY> Parse() Illegal BitNumber in '01OST7'",
+       "not a gate: OST takes one digit 0 to 3 after it, as 05OST3"},
+      {"01SETPOINT", "LDIYY> Parse() Address string wrong length '01SETPO'",
+       "not a gate: too long; a gate is a node 01 to 99 and a parameter, as 01SET or 05OST3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ProbeOutcome outcome;
+    outcome.gate.address = c.address;
+    outcome.driverLines = {c.line};
+    EXPECT_EQ(RefusalReason(outcome), c.reason);
+  }
 }
 
 TEST(GateProbe, GateIoRecordCarriesWhatTheParserGave) {

@@ -99,6 +99,28 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
          o.help = true;
          o.command = Command::kWrite;
        }},
+      // The short options of the serial tools, and option values in any case.
+      {{"read", "-b", "19200", "-d", "8", "-s", "2", "-P", "Even", "-t", "100", "-q", "NUL",
+        "01SET"},
+       [](Options& o) {
+         o.command = Command::kRead;
+         o.port = "NUL";
+         o.gates = {"01SET"};
+         o.baudRate = 19200;
+         o.dataBits = 8;
+         o.stopBits = 2;
+         o.parity = 2;
+         o.timeoutMs = 100;
+         o.valueOnly = true;
+       }},
+      {{"scan", "NUL", "--format", "Csv"},
+       [](Options& o) {
+         o.command = Command::kScan;
+         o.port = "NUL";
+         o.format = OutputFormat::kCsv;
+       }},
+      {{"gates"}, [](Options& o) { o.command = Command::kGates; }},
+      {{"ports"}, [](Options& o) { o.command = Command::kPorts; }},
       // Help needs none of the command's words and ignores options it would refuse.
       {{"poll", "-h", "--nodes", "1"},
        [](Options& o) {
@@ -162,6 +184,15 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"read", "NUL", "01SET", "--format", "csv", "--timestamp"}, "--timestamp is for text"},
       {{"scan", "NUL", "--nodes", ""}, "1 to 99"},
       {{"read", "NUL", "01SET", "--driver="}, "path"},
+      {{"read", "01SET"}, "the first argument of read is the port, and '01SET' is a gate"},
+      {{"write", "01SET=150"},
+       "the first argument of write is the port, and '01SET=150' is a gate"},
+      {{"poll", "05ost3"}, "the first argument of poll is the port"},
+      {{"read", "NUL", "01SET", "-b"}, "-b needs a value"},
+      {{"read", "NUL", "01SET", "-P", "x"}, "-P 'x': parity is none, odd, even"},
+      {{"read", "NUL", "01SET", "-q", "--format", "csv"}, "-q gives the values alone"},
+      {{"write", "NUL", "01SET=1", "-q"}, "-q is an option of read"},
+      {{"gates", "NUL"}, "gates takes no port or gates"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -188,9 +219,36 @@ TEST(Options, ABadOptionStillLeavesTheCommandKnown) {
   }
 }
 
+// TCUDV_PORT stands in for the port when the words begin with a gate.
+TEST(Options, TheDefaultPortServesWhenNoneIsGiven) {
+  const struct {
+    std::vector<std::string> args;
+    std::string port;
+    std::vector<std::string> gates;
+  } cases[] = {
+      {{"read", "01SET", "01TMP"}, "ttyUSB1", {"01SET", "01TMP"}},
+      {{"read", "ttyS0", "01SET"}, "ttyS0", {"01SET"}},
+      {{"poll", "05OST3"}, "ttyUSB1", {"05OST3"}},
+      {{"scan"}, "ttyUSB1", {}},
+      {{"scan", "ttyS0"}, "ttyS0", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    ParsedCommandLine parsed = ParseCommandLine(c.args, "ttyUSB1");
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.port, c.port);
+    EXPECT_EQ(parsed.options.gates, c.gates);
+  }
+  ParsedCommandLine write = ParseCommandLine({"write", "01SET=150"}, "ttyUSB1");
+  EXPECT_EQ(write.error, "");
+  EXPECT_EQ(write.options.port, "ttyUSB1");
+  EXPECT_EQ(write.options.assignments, (std::vector<GateAssignment>{{"01SET", "150"}}));
+  EXPECT_NE(ParseCommandLine({"read"}, "ttyUSB1").error, "");
+}
+
 TEST(Options, CommandNamesGoBothWays) {
-  for (Command command :
-       {Command::kInfo, Command::kRead, Command::kWrite, Command::kPoll, Command::kScan}) {
+  for (Command command : {Command::kInfo, Command::kRead, Command::kWrite, Command::kPoll,
+                          Command::kScan, Command::kGates, Command::kPorts}) {
     std::optional<Command> named = CommandNamed(CommandName(command));
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(*named, command);

@@ -40,7 +40,14 @@ TEST(CallReasons, AReadSaysWhyFromTheDriversLines) {
         "LDIYY> DoRead() Read reply error retry 3 for gate 0",
         "LDIYY> DoRead() Test request error = PLC-comm. error",
         "LDIYY> SingleRead(), ret val is 2"},
-       "no answer from node 05 (3 tries and the node test)"},
+       "no answer from node 05 (SET asked once, then TMP 3 times as the node test)"},
+      {"replies to the node test that could not be used",
+       LDI_FAILED,
+       {"LDIYY> DoRead() Read reply invalid retry 1", "LDIYY> DoRead() Read reply invalid retry 2",
+        "LDIYY> DoRead() Read reply invalid retry 3",
+        "LDIYY> DoRead() Test request error = PLC-comm. error"},
+       "the replies of node 05 could not be used (SET asked once, then TMP 3 times as the node "
+       "test; check the baud rate, data bits and parity)"},
       {"dead node, TMP itself",
        LDI_FAILED,
        {"LDIYY> DoRead() Read reply error retry 1 for gate 0",
@@ -66,7 +73,7 @@ TEST(CallReasons, AReadSaysWhyFromTheDriversLines) {
   };
   for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ReadReason(c.result, c.lines, 5), c.reason);
+    EXPECT_EQ(ReadReason(c.result, c.lines, 5, "SET"), c.reason);
   }
 }
 

@@ -34,7 +34,8 @@ TEST(OutputRecords, TimeIsIso8601InUtcWithMilliseconds) {
 
 TEST(OutputRecords, CsvHasAHeaderAndQuotesWhatNeedsIt) {
   EXPECT_EQ(CsvHeader(RecordKind::kRead), "time,gate,value,status,reason,milliseconds");
-  EXPECT_EQ(CsvHeader(RecordKind::kWrite), "time,gate,value,read_back,status,reason,milliseconds");
+  EXPECT_EQ(CsvHeader(RecordKind::kWrite),
+            "time,gate,value,sent,read_back,status,reason,milliseconds");
   EXPECT_EQ(CsvHeader(RecordKind::kPoll), "time,round,gate,value,status,reason,milliseconds");
   EXPECT_EQ(CsvLine(RecordKind::kRead, Sample()), "2026-03-01T12:00:00.250Z,01SET,150.0,ok,,17");
 
@@ -46,6 +47,13 @@ TEST(OutputRecords, CsvHasAHeaderAndQuotesWhatNeedsIt) {
   EXPECT_EQ(CsvLine(RecordKind::kPoll, failed),
             "2026-03-01T12:00:00.250Z,3,01SET,,line-failure,"
             "\"no answer from node 01 (3 tries, \"\"and\"\" the node test)\",17");
+
+  OutputRecord rounded = Sample();
+  rounded.value = "150.4";
+  rounded.sent = "150";
+  rounded.status = "sent";
+  EXPECT_EQ(CsvLine(RecordKind::kWrite, rounded),
+            "2026-03-01T12:00:00.250Z,01SET,150.4,150,,sent,,17");
 }
 
 TEST(OutputRecords, JsonIsOneObjectPerLineWithNumbersAsNumbers) {
@@ -56,12 +64,13 @@ TEST(OutputRecords, JsonIsOneObjectPerLineWithNumbersAsNumbers) {
   OutputRecord written = Sample();
   written.gate = "01\"S\\T\n";
   written.value = "-5";
+  written.sent = "-5";
   written.readBack = "nan";  // no number JSON can carry
   written.status = "differs";
   written.reason = "read back nan";
   EXPECT_EQ(JsonLine(RecordKind::kWrite, written),
             "{\"time\":\"2026-03-01T12:00:00.250Z\",\"gate\":\"01\\\"S\\\\T\\u000a\",\"value\":-5,"
-            "\"read_back\":null,\"status\":\"differs\",\"reason\":\"read back nan\","
+            "\"sent\":-5,\"read_back\":null,\"status\":\"differs\",\"reason\":\"read back nan\","
             "\"milliseconds\":17}");
 }
 

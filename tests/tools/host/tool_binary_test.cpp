@@ -49,10 +49,12 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
       {{"--help"}, "tcudv: the TCUDVNT driver's host"},
       {{"help"}, "tcudv: the TCUDVNT driver's host"},
       {{"info", "--help"}, "usage: tcudv info"},
-      {{"read", "--help"}, "usage: tcudv read PORT GATE..."},
-      {{"write", "-h"}, "usage: tcudv write PORT GATE=VALUE..."},
-      {{"poll", "--help"}, "usage: tcudv poll PORT GATE..."},
-      {{"help", "scan"}, "usage: tcudv scan PORT"},
+      {{"read", "--help"}, "usage: tcudv read [PORT] GATE..."},
+      {{"write", "-h"}, "usage: tcudv write [PORT] GATE=VALUE..."},
+      {{"poll", "--help"}, "usage: tcudv poll [PORT] GATE..."},
+      {{"help", "scan"}, "usage: tcudv scan [PORT]"},
+      {{"gates", "--help"}, "usage: tcudv gates"},
+      {{"help", "ports"}, "usage: tcudv ports"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -62,12 +64,15 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
     EXPECT_TRUE(Has(run.out, "exit codes")) << run.out;
     // Every placeholder is filled in with this platform's names.
     EXPECT_FALSE(Has(run.out, "@")) << run.out;
-    EXPECT_TRUE(Has(run.out, "libtcudvnt.so")) << run.out;
+    // Those that load the driver name its library (gates and ports load none).
+    const bool loadsTheDriver =
+        c.args.back() != "gates" && c.args.front() != "gates" && c.args.back() != "ports";
+    EXPECT_EQ(Has(run.out, "libtcudvnt.so"), loadsTheDriver) << run.out;
     EXPECT_EQ(run.err, "");
   }
 }
 
-TEST(ToolUsage, BadCommandLinesExitWithOneAndAHint) {
+TEST(ToolUsage, BadCommandLinesExitWith64AndAHint) {
   const std::vector<std::string> cases[] = {
       {},
       {"frobnicate"},
@@ -80,7 +85,7 @@ TEST(ToolUsage, BadCommandLinesExitWithOneAndAHint) {
   for (const auto& args : cases) {
     SCOPED_TRACE(Joined(args));
     ToolRun run = RunTool(args);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 64);
     EXPECT_TRUE(Has(run.err, "try 'tcudv")) << run.err;
     EXPECT_EQ(run.out, "");
   }
@@ -103,10 +108,10 @@ TEST(ToolVersion, NamesTheToolAndTheDriversVersionLine) {
 
 TEST(ToolUsage, AnUnknownOptionPointsToItsCommandsHelp) {
   ToolRun run = RunTool({"scan", "NUL", "--bogus"});
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 64);
   EXPECT_EQ(run.err, "tcudv: unknown option '--bogus'\ntry 'tcudv scan --help'\n");
   ToolRun reversed = RunTool({"scan", "NUL", "--nodes", "5-3"});
-  EXPECT_EQ(reversed.exitCode, 1);
+  EXPECT_EQ(reversed.exitCode, 64);
   EXPECT_EQ(reversed.err,
             "tcudv: --nodes '5-3': the range 5-3 runs backwards; did you mean 3-5?\n"
             "try 'tcudv scan --help'\n");

@@ -21,9 +21,12 @@ TEST(ToolPort, APortThatDoesNotExistIsALineFailure) {
   EXPECT_TRUE(Has(run.err, "tcudv: cannot open the port '/nonexist/x': it does not exist\n"))
       << run.err;
   EXPECT_EQ(run.out, "");
-  // The driver's alarm for the failed open reaches stderr without --log.
-  EXPECT_TRUE(Has(run.err, "[level 32] LDIYY> ColdStart() error opening COM port\n")) << run.err;
+  // The tool says it in words; the driver's alarm for it only with --log.
+  EXPECT_FALSE(Has(run.err, "ColdStart() error opening COM port")) << run.err;
   EXPECT_FALSE(Has(run.err, "[level 8]")) << run.err;
+  ToolRun logged = RunTool({"read", "/nonexist/x", "01SET", "--log"});
+  EXPECT_TRUE(Has(logged.err, "[level 32] LDIYY> ColdStart() error opening COM port\n"))
+      << logged.err;
 }
 
 struct LineCase {
@@ -43,19 +46,34 @@ void ExpectRuns(const std::vector<LineCase>& cases) {
 
 TEST(ToolRead, OnTheNullDeviceNoReplyComesAndBadGatesAreNamed) {
   ExpectRuns({
-      {{"read", "NUL", "01SET"}, 2, "01SET: no answer from node 01 (3 tries and the node test)\n"},
+      {{"read", "NUL", "01SET"},
+       2,
+       "01SET: no answer from node 01 (SET asked once, then TMP 3 times as the node test)\n"},
       {{"read", "NUL", "05OST3"},
        2,
-       "05OST3: no answer from node 05 (3 tries and the node test)\n"},
+       "05OST3: no answer from node 05 (OST asked once, then TMP 3 times as the node test)\n"},
       {{"read", "NUL", "01TMP"}, 2, "01TMP: no answer from node 01 (3 tries)\n"},
       {{"read", "NUL", "07A1R"}, 1, "07A1R: cannot be read\n"},
       {{"read", "NUL", "01XYZ"},
        1,
-       "01XYZ: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"},
-      // A line failure wins over a refusal; each gate keeps its place.
-      {{"read", "NUL", "01xyz", "07A1R", "01TMP"},
+       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"},
+      {{"read", "NUL", "01SETX"},
+       1,
+       "01SETX: not a gate: the parameter is three letters, as SET\n"},
+      {{"read", "NUL", "1SET"},
+       1,
+       "1SET: not a gate: it begins with the node, 01 to 99, as 01SET\n"},
+      {{"read", "NUL", "05ost4"},
+       1,
+       "05OST4: not a gate: OST takes one digit 0 to 3 after it, as 05OST3\n"},
+      {{"read", "NUL", "05SETPOINT"},
+       1,
+       "05SETPOINT: not a gate: too long; a gate is a node 01 to 99 and a parameter, as 01SET or "
+       "05OST3\n"},
+      // A line failure wins over a refusal; each gate keeps its place, named in upper case.
+      {{"read", "NUL", "01xyz", "07a1r", "01TMP"},
        2,
-       "01xyz: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"
+       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"
        "07A1R: cannot be read\n"
        "01TMP: no answer from node 01 (3 tries)\n"},
   });
@@ -69,14 +87,16 @@ TEST(ToolWrite, AWriteThatWentOutSaysSentNeverOk) {
       {{"write", "NUL", "03CTR=2"}, 0, "03CTR = 2: sent\n"},
       {{"write", "NUL", "01INT=-5"}, 0, "01INT = -5: sent\n"},
       {{"write", "NUL", "07A1R=anything"}, 0, "07A1R = anything: sent\n"},
+      // A gate that cannot be written is found before anything is sent.
       {{"write", "NUL", "01TMP=5", "01SET=150"},
        1,
-       "01TMP = 5: cannot be written\n01SET = 150: sent\n"},
+       "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be "
+       "written)\nnothing written\n"},
       // The read-back finds nothing there.
       {{"write", "NUL", "01SET=150", "--verify"},
        1,
-       "01SET = 150: sent, but the read-back failed: no answer from node 01 (3 tries and the node "
-       "test)\n"},
+       "01SET = 150: sent, but the read-back failed: no answer from node 01 (SET asked once, then "
+       "TMP 3 times as the node test)\n"},
       {{"write", "NUL", "07A1R=1", "--verify"},
        0,
        "07A1R = 1: sent, not verified: this gate cannot be read back\n"},
@@ -101,7 +121,7 @@ TEST(ToolWrite, AnyBadGateOrValueMeansNothingIsWritten) {
        "03CTR=3: a control gate takes 1 or 2\nnothing written\n"},
       {{"write", "NUL", "01SET=150", "01XYZ=1"},
        1,
-       "01XYZ: bad gate, the driver refuses it: LDIYY> Parse() Illegal GATE addr in '01XYZ'\n"
+       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"
        "nothing written\n"},
   });
 }
@@ -131,6 +151,7 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
       RunTool({"write", "NUL", "01INT=1.5", "--instance", "5", "--gap", "20", "--log"}, directory);
   EXPECT_EQ(gap.exitCode, 0) << gap.err;
   EXPECT_EQ(gap.out, "01INT = 1.5: sent\n");
+  EXPECT_FALSE(Has(gap.err, "keeps a gap")) << gap.err;  // the workspace holds the gap given
   const size_t user = gap.err.find("LDIYY> ReadInitFile() IFG = 250");
   const size_t given = gap.err.find("LDIYY> ReadInitFile() IFG = 20\n");
   EXPECT_NE(user, std::string::npos) << gap.err;
@@ -149,14 +170,16 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
 TEST(ToolPoll, PlainLinesPerRoundWhenNotOnATerminal) {
   ToolRun run = RunTool({"poll", "NUL", "01SET", "05OST1", "--count", "2", "--interval", "0"});
   EXPECT_EQ(run.exitCode, 2);
-  const std::string dead = "no answer from node 0(1|5) \\(3 tries and the node test\\)";
+  const std::string dead =
+      "no answer from node 0(1|5) \\((SET|OST) asked once, then TMP 3 times as the node test\\)";
   const std::regex expected(
       "round 1: 01SET = -, " + dead +
       ", \\d+ ms, failures 1 of 1\n"
       "round 1: 05OST1 = -, " +
       dead +
       ", \\d+ ms, failures 1 of 1\n"
-      "a line failure: the port is closed and opened again before each round that follows one\n"
+      "no gate got through, or the port failed: the port is closed and opened again before each "
+      "round that follows such a round\n"
       "round 2: 01SET = -, " +
       dead +
       ", \\d+ ms, failures 2 of 2\n"

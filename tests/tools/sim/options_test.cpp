@@ -66,6 +66,20 @@ TEST(SimOptions, ReadsEveryOption) {
   EXPECT_EQ(device.serial.stopBits, 2);
 }
 
+TEST(SimOptions, StartValuesAndTheVersion) {
+  Options options;
+  ASSERT_EQ(ParseOptions({"--nodes", "1-3", "--set", "1,3:tmp=250,SET=-1.5", "--set", "2:RAT=0.5",
+                          "--version"},
+                         options),
+            "");
+  EXPECT_EQ(options.line.startValues.at(1),
+            (std::map<ValueId, int64_t>{{kIdA, 250000}, {kIdB, -1500}}));
+  EXPECT_EQ(options.line.startValues.at(3).at(kIdA), 250000);
+  EXPECT_EQ(options.line.startValues.at(2), (std::map<ValueId, int64_t>{{kIdO, 500}}));
+  EXPECT_TRUE(options.version);
+  EXPECT_EQ(VersionText().rfind("tcudv-sim ", 0), 0u);
+}
+
 TEST(SimOptions, RefusesBadUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {"--nodes", "0"},
@@ -95,6 +109,12 @@ TEST(SimOptions, RefusesBadUsage) {
       {"--log=yes"},
       {"--verbose"},
       {"stray"},
+      {"--set", "2:TMP=250"},  // node 2 does not exist
+      {"--set", "1:DEV=5"},    // worked out, not held
+      {"--set", "1:OST=1"},
+      {"--set", "1:TMP"},
+      {"--set", "1:TMP=hot"},
+      {"--set", "TMP=250"},
   };
   for (const auto& args : cases) {
     Options options;

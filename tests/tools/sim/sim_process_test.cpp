@@ -221,6 +221,7 @@ TEST(SimProcess, ExitStatusTellsUsageFromSuccess) {
   };
   const Case cases[] = {
       {{"--help"}, 0},
+      {{"--version"}, 0},
       {{"--nodes", "0"}, 2},
       {{"--fault-rate", "drop=2"}, 2},
       {{"--bogus"}, 2},

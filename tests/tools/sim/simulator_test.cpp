@@ -69,6 +69,16 @@ TEST(SimLine, AnswersReadsAndTakesWrites) {
   }
 }
 
+// --set: a node that starts above its AL1 limit has alarm 1 standing (and,
+// above its setpoint and deadband, output 2 on and output 1 off).
+TEST(SimLine, StartValuesAreServedAndTripTheAlarms) {
+  LineConfig config = StillLine({1, 2});
+  config.startValues[1] = {{kIdA, 250000}, {kIdO, 500}};
+  Simulator sim(config);
+  EXPECT_EQ(Replies(sim, "N01TA*N01TO*N01TW*N02TA*N02TW*"),
+            " 250\r\n 0.500\r\n 1110\r\n 22\r\n 0101\r\n");
+}
+
 TEST(SimLine, OutcomesSayWhatWasDone) {
   struct Case {
     const char* frame;
