@@ -313,14 +313,16 @@ TEST_F(PtyTransactions, AGarbageWorkspaceFailsAtOnce) {
   EXPECT_TRUE(controller_.Frames().empty());
 }
 
-// A controller slower than the time-out: every reply 90 ms after its frame
-// at a 60 ms time-out, the sixth 165 ms, beyond every window the driver
+// A controller slower than the time-out: every reply 100 ms after its frame
+// at an 80 ms time-out, the sixth 220 ms, beyond every window the driver
 // promises. That one reply may go to the next frame; no value after it may.
+// A reply only ever comes later on a busy machine, and the driver's window for
+// the others ends 176 ms after their frame: 76 ms to spare.
 class PtyCascade : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
 
 TEST_P(PtyCascade, OneVeryLateReplyShiftsAtMostOneValue) {
   Call(LDI_OP_CLOSE_COM, nullptr);
-  ASSERT_EQ(driver_.ColdStart(controller_.PortName(), 6), 0);
+  ASSERT_EQ(driver_.ColdStart(controller_.PortName(), 8), 0);
   ws_.frameGap = GetParam();
   for (int node = 1; node <= 20; ++node) {
     char frame[8], reply[16];
@@ -331,8 +333,8 @@ TEST_P(PtyCascade, OneVeryLateReplyShiftsAtMostOneValue) {
     std::snprintf(reply, sizeof reply, " %d.0\r\n", node);
     controller_.Answer(frame, reply);
   }
-  controller_.AnswerLate(90);
-  controller_.AnswerFrameLate(6, 165);
+  controller_.AnswerLate(100);
+  controller_.AnswerFrameLate(6, 220);
   int wrong = 0;
   for (int node = 1; node <= 20; ++node) {
     char address[8];
