@@ -138,9 +138,11 @@ typedef struct LdiGateIo {
 #define LDI_WORKSPACE_SIZE 2896u
 
 /* What a host may read in the workspace after ColdStart, on every target:
- * the decimal places of each node (row 0 to 99) and parameter (column 0 to
- * 27), one byte each, 0 to 3, as the initialisation file left them; and the
- * inter-frame gap in milliseconds, a 16-bit word in the machine's byte order. */
+ * the reply time-out in force, a 32-bit word in units of 10 ms; the decimal
+ * places of each node (row 0 to 99) and parameter (column 0 to 27), one byte
+ * each, 0 to 3, as the initialisation file left them; and the inter-frame gap
+ * in milliseconds, a 16-bit word; both words in the machine's byte order. */
+#define LDI_WS_REPLY_TIMEOUT_OFFSET 0u
 #define LDI_WS_NODE_ROWS 100u
 #define LDI_WS_PARAMETER_COUNT 28u
 #define LDI_WS_RESOLUTION_OFFSET 94u

@@ -38,6 +38,7 @@ static_assert(offsetof(Workspace, requestBuffer) == 62);
 static_assert(offsetof(Workspace, resolution) == 94);
 static_assert(offsetof(Workspace, frameGap) == 2894);
 // The part of the layout a host may read, as the public header states it.
+static_assert(offsetof(Workspace, replyTimeout) == LDI_WS_REPLY_TIMEOUT_OFFSET);
 static_assert(offsetof(Workspace, resolution) == LDI_WS_RESOLUTION_OFFSET);
 static_assert(offsetof(Workspace, frameGap) == LDI_WS_FRAME_GAP_OFFSET);
 static_assert(kNodeRows == LDI_WS_NODE_ROWS && kParameterCount == LDI_WS_PARAMETER_COUNT);

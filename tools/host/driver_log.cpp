@@ -7,6 +7,7 @@ namespace tcudv::host {
 namespace {
 
 bool logShown = false;
+bool lateRepliesSeen = false;
 DriverLogCapture* activeCapture = nullptr;
 
 // Alarms the tool tells in its own words (a port that does not open, or not
@@ -17,7 +18,18 @@ bool ToldInWords(const char* text) {
          line.find("ReOpenCom() exited 2") != line.npos;
 }
 
+// The driver's lines that tell of replies after the time-out.
+bool TellsOfLateReplies(const char* text) {
+  const std::string_view line(text);
+  return line.find("AwaitQuietLine() late bytes discarded") != line.npos ||
+         line.find("AwaitQuietLine() replies come late") != line.npos;
+}
+
 }  // namespace
+
+bool LateRepliesSeen() {
+  return lateRepliesSeen;
+}
 
 void ShowDriverLog(bool shown) {
   logShown = shown;
@@ -26,6 +38,7 @@ void ShowDriverLog(bool shown) {
 void DriverLogLine(int level, const char* text) {
   if (text == nullptr) return;
   if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
+  if (TellsOfLateReplies(text)) lateRepliesSeen = true;
   // The driver's alarms (a failed open, a bad line in the initialisation file)
   // matter whether or not the log was asked for.
   if (logShown || (level >= kAlarmLevel && !ToldInWords(text))) {

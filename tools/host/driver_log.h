@@ -20,6 +20,10 @@ void ShowDriverLog(bool shown);
 // One formatted line of the driver; the platform's log binding calls it.
 void DriverLogLine(int level, const char* text);
 
+// Whether the driver has discarded late replies since the tool started: its
+// quiet line caught bytes that came after the reply time-out.
+bool LateRepliesSeen();
+
 // Collects the driver's lines for as long as it lives (they are still printed
 // when the log is shown). Captures do not nest.
 class DriverLogCapture {

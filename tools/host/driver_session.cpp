@@ -71,6 +71,14 @@ uint16_t DriverSession::FrameGap() const {
   return gap;
 }
 
+uint32_t DriverSession::ReplyTimeoutMs() const {
+  int32_t units = 0;
+  if (workspace_.size() >= LDI_WS_REPLY_TIMEOUT_OFFSET + sizeof units) {
+    std::memcpy(&units, workspace_.data() + LDI_WS_REPLY_TIMEOUT_OFFSET, sizeof units);
+  }
+  return units > 0 ? static_cast<uint32_t>(units) * 10u : 0u;
+}
+
 int32_t DriverSession::Call(uint32_t operation, void* record) {
   LdiCall call{};
   call.workspace = workspace_.empty() ? nullptr : workspace_.data();

@@ -38,6 +38,8 @@ class DriverSession {
   // places of a node's parameter (0 outside the table) and the inter-frame gap.
   unsigned Decimals(uint32_t node, uint32_t param) const;
   uint16_t FrameGap() const;
+  // The reply time-out in force, in milliseconds.
+  uint32_t ReplyTimeoutMs() const;
 
  private:
   int32_t Call(uint32_t operation, void* record);

@@ -43,6 +43,20 @@ int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup,
   return started;
 }
 
+// The time-out to try when replies came later than the one in force: two and a
+// half times it, in whole tens of milliseconds (40 ms: 100).
+uint32_t LongerTimeoutMs(uint32_t timeoutMs) {
+  const uint32_t longer = (timeoutMs * 5 / 2 + 9) / 10 * 10;
+  return longer < kMaxTimeoutMs ? longer : kMaxTimeoutMs;
+}
+
+void AdviseOnLateReplies(const DriverSession& session) {
+  const uint32_t timeout = session.ReplyTimeoutMs();
+  if (!LateRepliesSeen() || timeout == 0 || timeout >= kMaxTimeoutMs) return;
+  std::fprintf(stderr, "tcudv: replies come later than the %u ms time-out: try --timeout %u\n",
+               static_cast<unsigned>(timeout), static_cast<unsigned>(LongerTimeoutMs(timeout)));
+}
+
 }  // namespace
 
 OpenedDriver OpenDriver(const Options& options) {
@@ -102,6 +116,7 @@ int RunOnPort(const Options& options, const PortCommand& command) {
     exitCode = ExitCodeFor(started);
   } else {
     exitCode = command(session, run);
+    AdviseOnLateReplies(session);
   }
 
   if (session.End() != LDI_OK) {

@@ -117,7 +117,7 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
     if (text.empty()) return bad("give the path of the driver library");
     options.driverPath = text;
   } else if (name == "timeout") {
-    auto ms = Unsigned(text, 10, 600000);
+    auto ms = Unsigned(text, kMinTimeoutMs, kMaxTimeoutMs);
     if (!ms) return bad("the reply time-out is 10 to 600000 milliseconds");
     options.timeoutMs = *ms;
   } else if (name == "baud") {

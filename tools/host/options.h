@@ -23,6 +23,9 @@ struct GateAssignment {
 };
 
 inline constexpr uint32_t kDefaultIntervalMs = 1000;
+// The reply time-out --timeout takes: the driver's 1 to 6000 units of 10 ms.
+inline constexpr uint32_t kMinTimeoutMs = 10;
+inline constexpr uint32_t kMaxTimeoutMs = 600000;
 
 struct Options {
   Command command = Command::kNone;

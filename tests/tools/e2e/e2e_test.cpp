@@ -188,6 +188,26 @@ TEST(EndToEnd, SilentNodeShowsItsGateZeroTestInTheLog) {
   EXPECT_TRUE(Has(run.err, "LDIYY> DoRead() Test request error = PLC-comm. error")) << run.err;
 }
 
+// A controller slower than the time-out: the driver discards its replies, and
+// the tool says what to do about it, in read, poll and scan alike.
+TEST(EndToEnd, RepliesLaterThanTheTimeoutAreToldWithAdvice) {
+  Line line({"--nodes", "1", "--delay", "70"});
+  ASSERT_TRUE(line.Started());
+  const char advice[] = "tcudv: replies come later than the 40 ms time-out: try --timeout 100";
+  const struct {
+    const char* command;
+    std::vector<std::string> args;
+  } runs[] = {{"read", {"01SET"}}, {"poll", {"01SET", "--count", "1"}}, {"scan", {"--nodes", "1"}}};
+  for (const auto& r : runs) {
+    const ToolRun run = line.Tool(r.command, r.args);
+    EXPECT_TRUE(Has(run.err, advice)) << r.command << ":\n" << run.err;
+  }
+  // At the time-out advised, the same controller answers.
+  const ToolRun run = line.Tool("read", {"01SET", "--timeout", "100"});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(Has(run.err, "replies come later")) << run.err;
+}
+
 TEST(EndToEnd, ScanFindsExactlyTheNodesThatExist) {
   Line line({"--nodes", "2,3,6", "--silent", "6"});
   ASSERT_TRUE(line.Started());
