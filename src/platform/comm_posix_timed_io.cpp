@@ -82,6 +82,7 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
     if (n == 0 && (!port->tty || woken)) break;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (atOnce) break;  // what was there has been taken: no wait, no poll
 
     int64_t deadline = totalDeadline;
     if (interval && got > 0) {

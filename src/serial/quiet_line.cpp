@@ -60,24 +60,55 @@ class Discards {
   uint32_t late_ = 0;
 };
 
-bool ReadWithin(CommHandle handle, const CommTimeouts& kept, uint32_t interval, uint32_t constant,
-                unsigned char* bytes, uint32_t count, uint32_t* got) {
-  CommTimeouts timeouts = kept;
-  timeouts.readIntervalTimeout = interval;
-  timeouts.readTotalTimeoutMultiplier = 0;
-  timeouts.readTotalTimeoutConstant = constant;
-  CommSetTimeouts(handle, timeouts);
-  return CommRead(handle, bytes, count, got);
-}
+// Reads of the line under time-outs of its own; the port's come back at the end.
+class Listener {
+ public:
+  Listener(CommHandle handle, const CommTimeouts& kept, Discards& discards)
+      : handle_(handle), kept_(kept), discards_(discards) {}
+  ~Listener() {
+    if (retimed_) CommSetTimeouts(handle_, kept_);
+  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
 
-// What is waiting now, without waiting for more.
-bool TakeWaiting(CommHandle handle, const CommTimeouts& kept, Discards& discards) {
-  unsigned char scratch[kChunk];
-  uint32_t got = 0;
-  if (!ReadWithin(handle, kept, kAtOnce, 0, scratch, sizeof scratch, &got)) return false;
-  discards.Take(scratch, got);
-  return true;
-}
+  // What is waiting now, without waiting for more. An empty input costs one
+  // query, as the purge it stands for would.
+  bool TakeWaiting() {
+    QueueCounts counts{};
+    if (CommClearError(handle_, &counts, QueueQuery::kInput) && counts.cbInQue == 0) return true;
+    unsigned char scratch[kChunk];
+    uint32_t got = 0;
+    if (!Read(kAtOnce, 0, scratch, sizeof scratch, &got)) return false;
+    discards_.Take(scratch, got);
+    return true;
+  }
+
+  // The first byte within `wait` ms, and what came with it; got is 0 when none came.
+  bool ReadWithin(uint32_t wait, uint32_t* got) {
+    unsigned char first = 0;
+    if (!Read(0, wait, &first, 1, got)) return false;
+    if (*got == 0) return true;
+    discards_.Take(&first, 1);
+    return TakeWaiting();
+  }
+
+ private:
+  bool Read(uint32_t interval, uint32_t constant, unsigned char* bytes, uint32_t count,
+            uint32_t* got) {
+    CommTimeouts timeouts = kept_;
+    timeouts.readIntervalTimeout = interval;
+    timeouts.readTotalTimeoutMultiplier = 0;
+    timeouts.readTotalTimeoutConstant = constant;
+    CommSetTimeouts(handle_, timeouts);
+    retimed_ = true;
+    return CommRead(handle_, bytes, count, got);
+  }
+
+  CommHandle handle_;
+  const CommTimeouts& kept_;
+  Discards& discards_;
+  bool retimed_ = false;
+};
 
 // What is left at `now` of `wanted` ms from `since` (nothing when nothing was exchanged).
 uint32_t Remaining(const LineMemory& memory, uint32_t since, uint32_t now, uint32_t wanted) {
@@ -117,35 +148,31 @@ void AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
   Discards discards(memory);
   bool readFailed = false;
   bool bounded = false;
-  // Replies carry no address: only what arrives after this frame may answer it.
-  if (frameAt == 0) readFailed = !TakeWaiting(handle, kept, discards);
-  uint32_t seen = 0;
-  while (!readFailed) {
-    const uint64_t elapsed = CommTickCount() - start;
-    if (discards.All() != seen) {  // bytes came: the line must be quiet after them
-      seen = discards.All();
-      frameAt = std::max<uint64_t>(frameAt, elapsed + timeout);
+  {
+    Listener listener(handle, kept, discards);
+    // Replies carry no address: only what arrives after this frame may answer it.
+    if (frameAt == 0) readFailed = !listener.TakeWaiting();
+    uint32_t seen = 0;
+    while (!readFailed) {
+      const uint64_t elapsed = CommTickCount() - start;
+      if (discards.All() != seen) {  // bytes came: the line must be quiet after them
+        seen = discards.All();
+        frameAt = std::max<uint64_t>(frameAt, elapsed + timeout);
+      }
+      if (elapsed >= frameAt) break;
+      if (elapsed >= bound) {
+        bounded = true;
+        break;
+      }
+      uint32_t got = 0;
+      if (!listener.ReadWithin(static_cast<uint32_t>(std::min(frameAt, bound) - elapsed), &got)) {
+        readFailed = true;
+      } else if (got == 0) {  // the whole wait passed with nothing
+        bounded = frameAt > bound;
+        break;
+      }
     }
-    if (elapsed >= frameAt) break;
-    if (elapsed >= bound) {
-      bounded = true;
-      break;
-    }
-    const auto wait = static_cast<uint32_t>(std::min(frameAt, bound) - elapsed);
-    unsigned char first = 0;
-    uint32_t got = 0;
-    if (!ReadWithin(handle, kept, 0, wait, &first, 1, &got)) {
-      readFailed = true;
-      break;
-    }
-    if (got == 0) {  // the whole wait passed with nothing
-      bounded = frameAt > bound;
-      break;
-    }
-    discards.Take(&first, 1);
-    readFailed = !TakeWaiting(handle, kept, discards);
   }
-  CommSetTimeouts(handle, kept);
 
   if (readFailed) {
     HostLog(kLogInfo, kReadFailed, discards.All());

@@ -45,17 +45,28 @@ TEST_F(LineTest, SendListensThroughTheGapRaisesRtsWritesDrainsAndDrops) {
 
 TEST_F(LineTest, SendWithGapZeroTakesWhatIsWaitingAndRaisesRtsAtOnce) {
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 4294967295 0 0 0 0", "Read 64 -> ''",
-                                  "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
+  EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "ClearError", "SetRts", "Write N01TA*",
                                   "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(fake::CallsOf(Op::SetRts).front().atMs, 0u);
+
+  // What is waiting is taken at once, without waiting for more.
+  Port().input = "stale\r\n";
+  fake::ClearCalls();
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
+  const Lines trace = fake::Trace();
+  ASSERT_GE(trace.size(), 5u);
+  EXPECT_EQ(Lines(trace.begin(), trace.begin() + 5),
+            (Lines{"GetTimeouts", "ClearError", "SetTimeouts 4294967295 0 0 0 0",
+                   "Read 64 -> 'stale\\r\\n'", "SetTimeouts 0 0 1000 0 0"}));
+  EXPECT_EQ(Port().input, "");
 }
 
 TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
   Port().drainPolls = 3;
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  const auto queries = fake::CallsOf(Op::ClearError);
-  ASSERT_EQ(queries.size(), 4u);
+  auto queries = fake::CallsOf(Op::ClearError);
+  ASSERT_EQ(queries.size(), 5u);
+  queries.erase(queries.begin());  // the input's, before the frame
   EXPECT_EQ(queries[0].counts.cbOutQue, 6u);
   EXPECT_EQ(queries[3].counts.cbOutQue, 0u);
   EXPECT_EQ(fake::CallsOf(Op::Sleep).size(), 5u);  // four polls and the 15 ms
@@ -74,11 +85,12 @@ TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
 
 TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
   Port().drainPolls = 5;
-  fake::FailNext(Op::ClearError);
+  fake::FailNext(Op::ClearError, 2);  // the input's query, then the drain's
   EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
-  EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 4294967295 0 0 0 0", "Read 64 -> ''",
-                                  "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
-                                  "ClearError failed", "Sleep 15", "ClearRts"}));
+  EXPECT_EQ(fake::Trace(),
+            (Lines{"GetTimeouts", "ClearError failed", "SetTimeouts 4294967295 0 0 0 0",
+                   "Read 64 -> ''", "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
+                   "ClearError failed", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(LogTexts(), (Lines{kStatusFailed}));
 }
 
