@@ -286,7 +286,8 @@ TEST_F(PtyTransactions, AnAdapterThatEchoesWorksForReadsAndWrites) {
   // The echo alone is no reply: a silent node still ends with 2.
   LdiGateIo silentGate = Gate("09SET", LDI_KIND_FLOAT, silent);
   EXPECT_EQ(Read(silentGate), 2);
-  EXPECT_TRUE(std::none_of(LogTexts().begin(), LogTexts().end(), [](const std::string& line) {
+  const Texts log = TransactionLog();
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& line) {
     return line.find("invalid") != std::string::npos;
   }));
 
