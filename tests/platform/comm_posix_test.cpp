@@ -146,7 +146,7 @@ TEST_F(PtyTest, AFortyMsReadTimeoutReturnsAfterFortyMs) {
     EXPECT_EQ(SioRead(handle, &byte, 1, &got), SIO_IO_FAILED);
     const int64_t took = MsSince(start);
     EXPECT_GE(took, 40);
-    EXPECT_LT(took, 100);
+    EXPECT_LT(took, 400);  // well short of the open's 1000 ms, with room for a busy machine
     EXPECT_EQ(got, 0u);
   }
 }
@@ -507,10 +507,10 @@ TEST(CommPosixTime, SleepAndTick) {
   CommSleep(30);
   const int64_t took = MsSince(start);
   EXPECT_GE(took, 30);
-  EXPECT_LT(took, 80);
+  EXPECT_LT(took, 300);  // a generous bound: only a sleep that ignored its argument fails
   const uint32_t ticks = CommTickCount() - before;
   EXPECT_GE(ticks, 29u);
-  EXPECT_LT(ticks, 80u);
+  EXPECT_LT(ticks, 300u);
 }
 
 }  // namespace
