@@ -114,7 +114,7 @@ completes() {
   [ "$(bash -c 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tcudv; printf "%s\n" "${COMPREPLY[@]}"' \
     "$completion/tcudv" "$@" | LC_ALL=C sort | paste -sd' ')" = "$expected" ]
 }
-check "completes the commands" completes "info poll read scan write" tcudv ""
+check "completes the commands" completes "gates info poll ports read scan write" tcudv ""
 check "completes a gate's mnemonic" completes "01SEM 01SET 01SP2" tcudv read /dev/ttyUSB0 01s
 check "completes an option of write" completes "--verify --version" tcudv write --ver
 mnemonics() {
