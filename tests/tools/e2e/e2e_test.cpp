@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_tool.h"
@@ -75,6 +77,21 @@ class Line {
 
   SimState State() const { return ReadState(statePath_); }
 
+  // A node's value once the simulator has taken the frames sent before: the
+  // tool may end before the simulator has read its last frame, so the state
+  // file is read again until it shows `expected`, for at most 3 s.
+  std::string Settled(int node, const std::string& key, const std::string& expected) const {
+    std::string value;
+    for (int tries = 0; tries < 300; ++tries) {
+      const SimState state = State();
+      const auto row = state.find(node);
+      value = row == state.end() || !row->second.count(key) ? "" : row->second.at(key);
+      if (value == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return value;
+  }
+
  private:
   std::string directory_;
   std::string statePath_;
@@ -100,10 +117,9 @@ TEST(EndToEnd, WrittenValuesAreReadBack) {
   ASSERT_TRUE(line.Started());
   const ToolRun write = line.Tool("write", {"01SET=150", "02PWR=42.5", "01INT=-25", "02OFP=-1.5"});
   ASSERT_EQ(write.exitCode, 0) << write.out << write.err;
-  const SimState state = line.State();
-  EXPECT_EQ(state.at(1).at("SET"), "150");
-  EXPECT_EQ(state.at(2).at("PWR"), "42.5");
-  EXPECT_EQ(state.at(1).at("INT"), "-25");
+  EXPECT_EQ(line.Settled(1, "SET", "150"), "150");
+  EXPECT_EQ(line.Settled(2, "PWR", "42.5"), "42.5");
+  EXPECT_EQ(line.Settled(1, "INT", "-25"), "-25");
 
   const ToolRun read = line.Tool("read", {"01SET", "02PWR", "01INT", "02OFP"});
   EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
@@ -115,23 +131,23 @@ TEST(EndToEnd, WrittenValuesAreReadBack) {
 TEST(EndToEnd, ControlAndResetCommandsChangeTheControllersState) {
   Line line({"--nodes", "4"});
   ASSERT_TRUE(line.Started());
-  EXPECT_EQ(line.State().at(4).at("CTR"), "1");
-  EXPECT_EQ(line.State().at(4).at("A2R"), "1");
+  EXPECT_EQ(line.Settled(4, "CTR", "1"), "1");
+  EXPECT_EQ(line.Settled(4, "A2R", "1"), "1");
 
   EXPECT_EQ(line.Tool("write", {"04CTR=2", "04SEM=2"}).exitCode, 0);
-  EXPECT_EQ(line.State().at(4).at("CTR"), "2");
-  EXPECT_EQ(line.State().at(4).at("SEM"), "2");
+  EXPECT_EQ(line.Settled(4, "CTR", "2"), "2");
+  EXPECT_EQ(line.Settled(4, "SEM", "2"), "2");
 
   // The reset of alarm 2 clears its digit in the output status.
   EXPECT_TRUE(Has(line.Tool("read", {"04OST2"}).out, "04OST2 = 1"));
   EXPECT_EQ(line.Tool("write", {"04A2R=1"}).exitCode, 0);
-  EXPECT_EQ(line.State().at(4).at("A2R"), "0");
+  EXPECT_EQ(line.Settled(4, "A2R", "0"), "0");
   EXPECT_TRUE(Has(line.Tool("read", {"04OST2"}).out, "04OST2 = 0"));
 
   // A control value other than 1 or 2 is refused and changes nothing.
   const ToolRun refused = line.Tool("write", {"04CTR=3"});
   EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
-  EXPECT_EQ(line.State().at(4).at("CTR"), "2");
+  EXPECT_EQ(line.Settled(4, "CTR", "2"), "2");
 }
 
 struct FaultCase {
@@ -279,7 +295,7 @@ TEST(EndToEnd, VerifyReadsBackAndCatchesADroppedWrite) {
   const ToolRun plain = line.Tool("write", {"02SET=150"});
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
   EXPECT_EQ(plain.out, "02SET = 150: sent\n");
-  EXPECT_EQ(line.State().at(2).at("SET"), "102");
+  EXPECT_EQ(line.Settled(2, "SET", "102"), "102");
 
   const ToolRun verified = line.Tool("write", {"01INT=-25", "02SET=150", "--verify"});
   EXPECT_EQ(verified.exitCode, 1) << verified.err;
@@ -308,8 +324,8 @@ TEST(EndToEnd, AGateThatCannotBeWrittenLeavesEverythingUnwritten) {
       "02OST1=1: cannot be written: OST is read-only ('tcudv gates' lists what can be "
       "written)\n"
       "nothing written\n");
-  EXPECT_EQ(line.State().at(1).at("SET"), "101");
-  EXPECT_EQ(line.State().at(2).at("SET"), "102");
+  EXPECT_EQ(line.Settled(1, "SET", "101"), "101");
+  EXPECT_EQ(line.Settled(2, "SET", "102"), "102");
 }
 
 // What goes on the line at the gate's decimals, in every format, when it is
@@ -334,7 +350,7 @@ TEST(EndToEnd, AWriteSaysWhatWasSentWhenItDiffersFromWhatWasTyped) {
     EXPECT_EQ(run.exitCode, 0) << Joined(c.args) << run.err;
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << Joined(c.args);
   }
-  EXPECT_EQ(line.State().at(1).at("SET"), "150");
+  EXPECT_EQ(line.Settled(1, "SET", "150"), "150");
   const ToolRun csv = line.Tool("write", {"01SET=150.4", "--format", "csv"});
   EXPECT_TRUE(std::regex_search(csv.out, std::regex(",01SET,150.4,150,,sent,,\\d+\n$"))) << csv.out;
   const ToolRun json = line.Tool("write", {"01SET=150.4", "--format", "json"});
