@@ -153,8 +153,9 @@ std::string SettledState(const std::string& path, int node, const std::string& n
 void Judge(const Check& check, const RunResult& run, std::vector<Verdict>& verdicts) {
   const std::string& kind = check.kind;
   const std::vector<std::string>& words = check.words;
+  // The detail, what was found instead, is told for a failed check only.
   const auto verdict = [&](bool ok, const std::string& detail = "") {
-    verdicts.push_back({kind + " " + check.text + detail, ok});
+    verdicts.push_back({kind + " " + check.text + (ok ? "" : detail), ok});
   };
   const std::vector<std::string>& lines = kind.compare(0, 3, "out") == 0 ? run.out : run.log;
   if (kind == "exit") {
@@ -193,8 +194,9 @@ void Judge(const Check& check, const RunResult& run, std::vector<Verdict>& verdi
     for (size_t i = 1; i < run.frames.size(); ++i) {
       const long gap =
           std::stol(Fields(run.frames[i]).at(1)) - std::stol(Fields(run.frames[i - 1]).at(1));
-      verdict(gap >= std::stol(words[0]) && gap <= std::stol(words[1]),
-              ": a wait of " + std::to_string(gap) + " ms");
+      const bool within = gap >= std::stol(words[0]) && gap <= std::stol(words[1]);
+      verdicts.push_back(
+          {kind + " " + check.text + ": a wait of " + std::to_string(gap) + " ms", within});
     }
   } else if (kind == "shown") {
     const std::string shown = Shown(run.out, words[0]);
