@@ -6,6 +6,8 @@
 #   (/usr/lib/wine/wine), whose i386 loader runs under qemu-i386 through the
 #   binfmt_misc handler that scripts/setup.sh registers;
 # - mingw-x86_64: the same sources as 64-bit code under wine64.
+# It installs nothing and changes only MINGW_BUILD/wine: the wine prefix (made
+# once), COM3 and COM10 in it, the run's files in wine/run, and the record.
 #
 # Usage: scripts/wine_test.sh [MINGW_BUILD] [NATIVE_BUILD]
 #   defaults build/mingw-x86_64 and build/native, both built already: the first
@@ -51,13 +53,7 @@ example=$root/tests/windows/TCUDV00.INT
 passed=$win/wine/passed
 step_timeout=60
 
-die() {
-  echo "wine_test: $*" >&2
-  exit 1
-}
-
-toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$win/CMakeCache.txt" 2>/dev/null || true)
-case $(basename "$toolchain") in
+case $(basename "$(cmake_cache "$win" CMAKE_TOOLCHAIN_FILE)") in
   mingw-i686.cmake)
     width=32
     wine=${WINE:-/usr/lib/wine/wine}
@@ -82,19 +78,12 @@ if [ "$width" = 32 ] && ! "$wine" --version >/dev/null 2>&1; then
 fi
 echo "wine_test: the $width-bit tcudv.exe and TCUDVNT.dll of $win under $wine"
 
-# No display, no Mono or Gecko installer prompts, no wine chatter.
-export WINEPREFIX=$win/wine/prefix WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
-unset WAYLAND_DISPLAY
+wine_env "$win/wine/prefix"
 work=$win/wine/run
 rm -rf "$work"
 mkdir -p "$work" "$(dirname "$WINEPREFIX")"
 
-cleanup() {
-  sim_stop
-  wine_ports_remove COM3 COM10
-  timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
-}
-trap cleanup EXIT
+trap 'wine_stop "$wineserver" COM3 COM10' EXIT
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine_test: making the wine prefix $WINEPREFIX"
@@ -124,5 +113,5 @@ echo "wine_test: simulator on $pty, COM3 and COM10 of $WINEPREFIX point there"
 # step's time-out shows exit 124.
 "$scenarios" run "$table" example wine COM3 "$work" -- \
   timeout -k 5 "$step_timeout" "$wine" "$tcudv" || exit 1
-(cd "$win/tools/host" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$passed"
+wine_record_passed "$win/tools/host" "$passed"
 echo "wine_test: $passed records the files that passed"
