@@ -21,6 +21,20 @@ size_t WordsNeeded(const std::string& kind) {
   return found == needed.end() ? 1 : found->second;
 }
 
+// The words of each check that must be whole numbers, by position.
+bool NumbersWhereNeeded(const std::string& kind, const std::vector<std::string>& words) {
+  static const std::map<std::string, std::vector<size_t>> numbers = {
+      {"exit", {0}},          {"frames", {0}}, {"gaps", {0, 1}},
+      {"log-per-frame", {0}}, {"state", {0}},  {"shown-state", {1}}};
+  const auto found = numbers.find(kind);
+  if (found == numbers.end()) return true;
+  for (const size_t at : found->second) {
+    const std::string& word = words[at];
+    if (word.find_first_not_of("-0123456789") != std::string::npos || word.empty()) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
@@ -87,6 +101,7 @@ ScenarioTable ReadScenarioTable(const std::string& path) {
     } else if (kCheckKinds.count(keyword) != 0 && (group != nullptr || run != nullptr)) {
       Check check{side, keyword, rest, Words(rest)};
       if (check.words.size() < WordsNeeded(keyword)) return fail(keyword + " needs more");
+      if (!NumbersWhereNeeded(keyword, check.words)) return fail(keyword + " needs a number");
       (group != nullptr ? *group : run->checks).push_back(check);
     } else {
       return fail("cannot read '" + text + "'");

@@ -34,6 +34,7 @@ TEST(ScenarioTable, RefusesWhatItCannotRead) {
       {"line l --nodes 1\nrun r read {port} 01SET\n  exits 0\n", ":3: cannot read '  exits 0'"},
       {"line l --nodes 1\nrun r read {port} 01SET\n  use nothing\n", ":3: no group nothing"},
       {"line l --nodes 1\nrun r read {port} 01SET\n  gaps 380\n", ":3: gaps needs more"},
+      {"line l --nodes 1\nrun r read {port} 01SET\n  exit two\n", ":3: exit needs a number"},
       {"group g\n  exit 0\n", ":2: a group without its end"},
   };
   const std::string directory = MakeTempDirectory("scenario_table");
