@@ -12,7 +12,7 @@
 # Usage: scripts/wine_test.sh [MINGW_BUILD] [NATIVE_BUILD]
 #   defaults build/mingw-x86_64 and build/native, both built already: the first
 #   (mingw-i686 or mingw-x86_64) holds tcudv.exe with TCUDVNT.dll and MARVEX.DLL
-#   beside it, the second tcudv-sim.
+#   beside it, the second tcudv-sim and tcudv-scenarios.
 #   WINE and WINESERVER name other wine programs than those of the build's width.
 # The runs and their checks are the scenario table tests/tools/e2e/scenarios.txt,
 # the one the native end-to-end suite plays; tcudv-scenarios (of NATIVE_BUILD)

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,7 +12,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_tool.h"
@@ -52,21 +50,10 @@ class Line {
     return args;
   }
 
-  SimState State() const { return ReadSimState(statePath_); }
-
-  // A node's value once the simulator has taken the frames sent before: the
-  // tool may end before the simulator has read its last frame, so the state
-  // file is read again until it shows `expected`, for at most 3 s.
+  // A node's value once the simulator shows `expected`, exactly as written.
   std::string Settled(int node, const std::string& key, const std::string& expected) const {
-    std::string value;
-    for (int tries = 0; tries < 300; ++tries) {
-      const SimState state = State();
-      const auto row = state.find(node);
-      value = row == state.end() || !row->second.count(key) ? "" : row->second.at(key);
-      if (value == expected) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return value;
+    return SettledSimValue(statePath_, node, key,
+                           [&](const std::string& value) { return value == expected; });
   }
 
  private:

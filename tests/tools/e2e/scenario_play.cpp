@@ -137,19 +137,6 @@ struct RunResult {
   std::string statePath;
 };
 
-// The simulator's NAME of NODE once it holds `expected`: the state file is
-// rewritten after a frame is taken, so it is read again for at most 3 s.
-std::string SettledState(const std::string& path, int node, const std::string& name,
-                         const std::string& expected) {
-  std::string value;
-  for (int tries = 0; tries < 300; ++tries) {
-    value = StateValue(ReadSimState(path), node, name);
-    if (SameNumber(value, expected)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return value;
-}
-
 void Judge(const Check& check, const RunResult& run, std::vector<Verdict>& verdicts) {
   const std::string& kind = check.kind;
   const std::vector<std::string>& words = check.words;
@@ -206,7 +193,9 @@ void Judge(const Check& check, const RunResult& run, std::vector<Verdict>& verdi
     const std::string held = StateValue(ReadSimState(run.statePath), std::stoi(words[1]), words[2]);
     verdict(SameNumber(shown, held), " (shown '" + shown + "', the simulator's '" + held + "')");
   } else if (kind == "state") {
-    const std::string held = SettledState(run.statePath, std::stoi(words[0]), words[1], words[2]);
+    const std::string held =
+        SettledSimValue(run.statePath, std::stoi(words[0]), words[1],
+                        [&](const std::string& value) { return SameNumber(value, words[2]); });
     verdict(SameNumber(held, words[2]), " (holds '" + held + "')");
   }
 }
@@ -231,6 +220,17 @@ SimState ReadSimState(const std::string& path) {
     }
   }
   return state;
+}
+
+std::string SettledSimValue(const std::string& path, int node, const std::string& name,
+                            const std::function<bool(const std::string&)>& settled) {
+  std::string value;
+  for (int tries = 0; tries < 300; ++tries) {
+    value = StateValue(ReadSimState(path), node, name);
+    if (settled(value)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return value;
 }
 
 Played PlayRun(const ScenarioRun& run, const PlayContext& context) {
