@@ -1,8 +1,10 @@
 #include "commands/command_output.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "ldi.h"
+#include "platform/interrupt.h"
 
 namespace tcudv::host {
 
@@ -28,13 +30,30 @@ OutputRecord ReadRecord(const std::string& gate, const CallOutcome& outcome) {
   return record;
 }
 
-OutputRecord BadGateRecord(const ProbeOutcome& probe) {
+OutputRecord RefusedRecord(const std::string& gate, const std::string& reason) {
   OutputRecord record;
   record.time = IsoTime(std::chrono::system_clock::now());
-  record.gate = probe.gate.address;
+  record.gate = gate;
   record.status = "refused";
-  record.reason = RefusalReason(probe);
+  record.reason = reason;
   return record;
+}
+
+OutputRecord BadGateRecord(const ProbeOutcome& probe) {
+  return RefusedRecord(probe.gate.address, RefusalReason(probe));
+}
+
+std::string NodeText(unsigned node) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02u", node);
+  return text;
+}
+
+int ExitCodeAfter(OutputSink& out, int exitCode, size_t done, size_t total, const char* items) {
+  if (!Interrupted()) return exitCode;
+  out.Note("interrupted after " + std::to_string(done) + " of " + std::to_string(total) + " " +
+           items);
+  return InterruptedExitCode();
 }
 
 }  // namespace tcudv::host

@@ -1,5 +1,7 @@
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "commands/command_output.h"
@@ -90,94 +92,146 @@ std::string Reopen(DriverSession& session, const std::string& port, std::string&
   return "the port cannot be opened again: " + WhyPortDoesNotOpen(port);
 }
 
+// The poll's gates in their order; none when the driver refuses one, each
+// refusal told.
+std::optional<std::vector<Gate>> ProbePollGates(DriverSession& session, const Options& options,
+                                                OutputSink& out) {
+  std::vector<Gate> gates;
+  bool sound = true;
+  for (const std::string& address : options.gates) {
+    ProbeOutcome outcome = ProbeGate(session, address);
+    if (!outcome.accepted) {
+      out.Emit(BadGateRecord(outcome), RefusalText(outcome));
+      sound = false;
+    }
+    gates.push_back(outcome.gate);
+  }
+  if (!sound) return std::nullopt;
+  return gates;
+}
+
+// A read that was not made because the port could not be opened again.
+CallOutcome NotMade(const std::string& closed) {
+  CallOutcome call;
+  call.result = LDI_FAILED;
+  call.reason = closed;
+  call.when = std::chrono::system_clock::now();
+  return call;
+}
+
+// A gate's row after its read of this round.
+void Tally(PollRow& row, const CallOutcome& call, bool made) {
+  if (made && !call.nothingSent) {
+    row.Count(call.milliseconds, call.result != LDI_OK);
+  } else {
+    row.CountNotMade();
+  }
+  row.status = call.result == LDI_OK ? "ok" : call.reason;
+  // A failed read may have left another parameter's value in the cell.
+  row.value = call.result == LDI_OK ? call.value : "-";
+}
+
+// The rounds of a poll: every gate read once a round, a round every interval.
+class Poller {
+ public:
+  Poller(DriverSession& session, const Options& options, OutputSink& out, std::vector<Gate> gates,
+         std::string driverPort)
+      : session_(session),
+        options_(options),
+        out_(out),
+        gates_(std::move(gates)),
+        rows_(gates_.size()),
+        driverPort_(std::move(driverPort)),
+        // The driver's log lines on the same terminal would tear a table drawn in place.
+        onTerminal_(out.IsText() && IsTerminal(stdout) && !(options.log && IsTerminal(stderr))) {
+    for (size_t i = 0; i < gates_.size(); ++i) rows_[i].gate = gates_[i].address;
+  }
+
+  int Run() {
+    uint32_t rounds = 0;
+    for (uint32_t round = 1; options_.count == 0 || round <= options_.count; ++round) {
+      const auto roundStart = Clock::now();
+      rounds = round;
+      RunRound(round);
+      if (Interrupted() || round == options_.count) break;
+      WaitForNextRound(roundStart);
+      if (Interrupted()) break;
+    }
+    for (const std::string& line : PollSummary(rows_, rounds)) out_.Note(line);
+    return Interrupted() ? InterruptedExitCode() : exitCode_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool Draw(uint32_t round) { return screen_.Draw(rows_, round, options_.count, note_); }
+
+  void RunRound(uint32_t round) {
+    const std::string closed = portFailed_ ? ReopenPort(round) : std::string();
+    // The port is taken as failed when it says so, or when no gate of the
+    // round got through; one silent node among answering ones is not the port.
+    bool portSaidSo = false;
+    bool everyGateFailed = !gates_.empty();
+    // On a terminal each gate's row changes as soon as its read is done.
+    if (onTerminal_) Draw(round);
+    for (size_t i = 0; i < gates_.size(); ++i) {
+      const CallOutcome call = closed.empty() ? ReadGate(session_, gates_[i]) : NotMade(closed);
+      Tally(rows_[i], call, closed.empty());
+      portSaidSo = portSaidSo || call.portFailed;
+      everyGateFailed = everyGateFailed && call.result == LDI_FAILED;
+      exitCode_ = CombineExitCodes(exitCode_, ExitCodeFor(call.result));
+      Show(round, rows_[i], call);
+      if (Interrupted()) break;
+    }
+    portFailed_ = portSaidSo || everyGateFailed;
+  }
+
+  // The note, told once, then the port opened again; empty when it is open, else why not.
+  std::string ReopenPort(uint32_t round) {
+    if (note_.empty()) {
+      note_ = kReopenNote;
+      if (!onTerminal_ || !Draw(round)) out_.Note(note_);
+    }
+    return Reopen(session_, options_.port, driverPort_);
+  }
+
+  // A table that does not fit the terminal gives way to the plain lines.
+  void Show(uint32_t round, const PollRow& row, const CallOutcome& call) {
+    if (onTerminal_ && Draw(round)) return;
+    OutputRecord record = ReadRecord(row.gate, call);
+    record.round = round;
+    out_.Emit(record, PlainPollLine(row, round));
+  }
+
+  void WaitForNextRound(Clock::time_point roundStart) {
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - roundStart);
+    if (spent.count() < options_.intervalMs) {
+      WaitUnlessInterrupted(options_.intervalMs - static_cast<uint32_t>(spent.count()));
+    }
+  }
+
+  DriverSession& session_;
+  const Options& options_;
+  OutputSink& out_;
+  const std::vector<Gate> gates_;
+  std::vector<PollRow> rows_;
+  std::string driverPort_;
+  const bool onTerminal_;
+  TableScreen screen_;
+  std::string note_;
+  int exitCode_ = kExitOk;
+  bool portFailed_ = false;
+};
+
 }  // namespace
 
 int RunPoll(const Options& options) {
   return RunOnPort(options, [&](DriverSession& session, const PortRun& run) {
-    std::string driverPort = run.driverPort;
     OutputSink out(options, RecordKind::kPoll);
-    std::vector<Gate> gates;
-    bool sound = true;
-    for (const std::string& address : options.gates) {
-      ProbeOutcome outcome = ProbeGate(session, address);
-      if (!outcome.accepted) {
-        out.Emit(BadGateRecord(outcome), RefusalText(outcome));
-        sound = false;
-      }
-      gates.push_back(outcome.gate);
-    }
-    if (!sound) return kExitRefused;
-
-    std::vector<PollRow> rows(gates.size());
-    for (size_t i = 0; i < gates.size(); ++i) rows[i].gate = gates[i].address;
-
-    // The driver's log lines on the same terminal would tear a table drawn in place.
-    const bool onTerminal =
-        out.IsText() && IsTerminal(stdout) && !(options.log && IsTerminal(stderr));
-    TableScreen screen;
-    std::string note;
-    int exitCode = kExitOk;
-    bool portFailed = false;
-    uint32_t rounds = 0;
-    using Clock = std::chrono::steady_clock;
-    auto draw = [&](uint32_t round) { return screen.Draw(rows, round, options.count, note); };
-    for (uint32_t round = 1; options.count == 0 || round <= options.count; ++round) {
-      const auto roundStart = Clock::now();
-      rounds = round;
-      std::string closed;
-      if (portFailed) {
-        if (note.empty()) {
-          note = kReopenNote;
-          if (!onTerminal || !draw(round)) out.Note(note);
-        }
-        closed = Reopen(session, options.port, driverPort);
-      }
-      // The port is taken as failed when it says so, or when no gate of the
-      // round got through; one silent node among answering ones is not the port.
-      bool portSaidSo = false;
-      bool everyGateFailed = !gates.empty();
-      // On a terminal each gate's row changes as soon as its read is done.
-      if (onTerminal) draw(round);
-      for (size_t i = 0; i < gates.size(); ++i) {
-        CallOutcome call;
-        if (closed.empty()) {
-          call = ReadGate(session, gates[i]);
-        } else {
-          call.result = LDI_FAILED;
-          call.reason = closed;
-          call.when = std::chrono::system_clock::now();
-        }
-        PollRow& row = rows[i];
-        if (closed.empty() && !call.nothingSent) {
-          row.Count(call.milliseconds, call.result != LDI_OK);
-        } else {
-          row.CountNotMade();
-        }
-        row.status = call.result == LDI_OK ? "ok" : call.reason;
-        // A failed read may have left another parameter's value in the cell.
-        row.value = call.result == LDI_OK ? call.value : "-";
-        portSaidSo = portSaidSo || call.portFailed;
-        everyGateFailed = everyGateFailed && call.result == LDI_FAILED;
-        exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
-        // A table that does not fit the terminal gives way to the plain lines.
-        if (!onTerminal || !draw(round)) {
-          OutputRecord record = ReadRecord(row.gate, call);
-          record.round = round;
-          out.Emit(record, PlainPollLine(row, round));
-        }
-        if (Interrupted()) break;
-      }
-      portFailed = portSaidSo || everyGateFailed;
-      if (Interrupted() || round == options.count) break;
-      const auto spent =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - roundStart);
-      if (spent.count() < options.intervalMs) {
-        WaitUnlessInterrupted(options.intervalMs - static_cast<uint32_t>(spent.count()));
-      }
-      if (Interrupted()) break;
-    }
-    for (const std::string& line : PollSummary(rows, rounds)) out.Note(line);
-    return Interrupted() ? InterruptedExitCode() : exitCode;
+    std::optional<std::vector<Gate>> gates = ProbePollGates(session, options, out);
+    if (!gates) return kExitRefused;
+    return Poller(session, options, out, std::move(*gates), run.driverPort).Run();
   });
 }
 

@@ -55,12 +55,7 @@ int RunRead(const Options& options) {
       }
       exitCode = CombineExitCodes(exitCode, ExitCodeFor(call.result));
     }
-    if (Interrupted()) {
-      out.Note("interrupted after " + std::to_string(done) + " of " +
-               std::to_string(probed.size()) + " gates");
-      return InterruptedExitCode();
-    }
-    return exitCode;
+    return ExitCodeAfter(out, exitCode, done, probed.size(), "gates");
   });
 }
 

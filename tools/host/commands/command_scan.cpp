@@ -21,12 +21,6 @@ namespace {
 constexpr size_t kBarWidth = 40;
 constexpr size_t kNarrowestBar = 10;
 
-std::string NodeText(unsigned node) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02u", node);
-  return text;
-}
-
 // The progress bar lives on stderr's last line; results go to stdout above it.
 class ProgressLine {
  public:
@@ -73,6 +67,20 @@ class ProgressLine {
   std::chrono::steady_clock::time_point start_;
 };
 
+// The nodes that answer, and how far an interrupted scan came; returns the exit code.
+int Summary(OutputSink& out, const std::vector<unsigned>& found, size_t scanned, size_t total) {
+  std::string list;
+  for (unsigned node : found) list += " " + NodeText(node);
+  out.Note(std::to_string(found.size()) + " of " + std::to_string(scanned) + " nodes answer" +
+           (found.empty() ? "" : ":") + list);
+  if (scanned < total) {
+    out.Note("scan interrupted after " + std::to_string(scanned) + " of " + std::to_string(total) +
+             " nodes");
+    return InterruptedExitCode();
+  }
+  return found.empty() ? kExitLineFailure : kExitOk;
+}
+
 }  // namespace
 
 int RunScan(const Options& options) {
@@ -103,17 +111,7 @@ int RunScan(const Options& options) {
                    (call.result == LDI_OK ? " = " + call.value : ": " + call.reason));
     }
     progress.Clear();
-
-    std::string list;
-    for (unsigned node : found) list += " " + NodeText(node);
-    out.Note(std::to_string(found.size()) + " of " + std::to_string(scanned) + " nodes answer" +
-             (found.empty() ? "" : ":") + list);
-    if (scanned < options.nodes.size()) {
-      out.Note("scan interrupted after " + std::to_string(scanned) + " of " +
-               std::to_string(options.nodes.size()) + " nodes");
-      return InterruptedExitCode();
-    }
-    return found.empty() ? kExitLineFailure : kExitOk;
+    return Summary(out, found, scanned, options.nodes.size());
   });
 }
 

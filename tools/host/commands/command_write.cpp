@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "commands/command_output.h"
@@ -35,10 +36,6 @@ ValueRule RuleFor(const DriverSession& session, const Gate& gate) {
   rule.decimals = gate.type == LDI_TYPE_FLOAT ? session.Decimals(gate.node, gate.param) : 0;
   rule.control = parameter != nullptr && parameter->write == WriteKind::kControl;
   return rule;
-}
-
-std::string NodeText(uint32_t node) {
-  return (node < 10 ? "0" : "") + std::to_string(node);
 }
 
 // What goes on the line for the value in the cell, and a note when that is not the value given.
@@ -129,81 +126,89 @@ int Verify(DriverSession& session, const PreparedWrite& write, OutputRecord& rec
   return kExitRefused;
 }
 
+// One assignment, its gate probed and its value put into the cell; none when
+// either is refused, which is told.
+std::optional<PreparedWrite> Prepare(DriverSession& session, const GateAssignment& assignment,
+                                     OutputSink& out) {
+  ProbeOutcome outcome = ProbeGate(session, assignment.gate);
+  if (!outcome.accepted) {
+    OutputRecord record = BadGateRecord(outcome);
+    record.value = std::nullopt;
+    out.Emit(record, RefusalText(outcome));
+    return std::nullopt;
+  }
+  PreparedWrite write{outcome.gate, assignment.value, RuleFor(session, outcome.gate), {}, {}, {}};
+  std::string problem = WriteProblem(write.gate);
+  if (problem.empty()) problem = EncodeWriteValue(write.rule, write.valueText, write.cell);
+  if (!problem.empty()) {
+    out.Emit(RefusedRecord(write.gate.address, problem),
+             write.gate.address + "=" + assignment.value + ": " + problem);
+    return std::nullopt;
+  }
+  DescribeSent(write);
+  return write;
+}
+
+// Every gate and value is checked before anything is written: a mistake
+// on the command line must not leave the controllers half changed.
+std::optional<std::vector<PreparedWrite>> PrepareAll(DriverSession& session, const Options& options,
+                                                     OutputSink& out) {
+  std::vector<PreparedWrite> writes;
+  bool sound = true;
+  for (const GateAssignment& assignment : options.assignments) {
+    std::optional<PreparedWrite> write = Prepare(session, assignment, out);
+    if (write) writes.push_back(*write);
+    sound = sound && write.has_value();
+  }
+  if (!sound) return std::nullopt;
+  return writes;
+}
+
+// One write, read back with --verify, and its record; returns its exit code.
+int Write(DriverSession& session, const Options& options, PreparedWrite& write, OutputSink& out) {
+  const unsigned digits = write.rule.control ? 1 : 4;
+  const CallOutcome call = WriteGate(session, write.gate, write.cell, digits);
+  OutputRecord record;
+  record.time = IsoTime(call.when);
+  record.gate = write.gate.address;
+  record.value = GivenValue(write);
+  record.sent = write.sent;
+  record.status = StatusWord(call.result, "sent");
+  record.reason = call.reason;
+  record.milliseconds = call.milliseconds;
+  std::string text = write.gate.address + " = " + write.valueText + ": ";
+  // The protocol acknowledges no write: "sent" is all the tool can know.
+  if (call.result != LDI_OK) {
+    text += call.reason;
+  } else if (write.roundedNote.empty()) {
+    text += "sent";
+  } else {
+    text += "sent as " + *write.sent + " (" + write.roundedNote + ")";
+  }
+  int code = ExitCodeFor(call.result);
+  if (call.result == LDI_OK && options.verify) code = Verify(session, write, record, text);
+  out.Emit(record, text);
+  return code;
+}
+
 }  // namespace
 
 int RunWrite(const Options& options) {
   return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
     OutputSink out(options, RecordKind::kWrite);
-    // Every gate and value is checked before anything is written: a mistake
-    // on the command line must not leave the controllers half changed.
-    std::vector<PreparedWrite> writes;
-    bool sound = true;
-    for (const GateAssignment& assignment : options.assignments) {
-      ProbeOutcome outcome = ProbeGate(session, assignment.gate);
-      if (!outcome.accepted) {
-        OutputRecord record = BadGateRecord(outcome);
-        record.value = std::nullopt;
-        out.Emit(record, RefusalText(outcome));
-        sound = false;
-        continue;
-      }
-      PreparedWrite write{
-          outcome.gate, assignment.value, RuleFor(session, outcome.gate), {}, {}, {}};
-      std::string problem = WriteProblem(write.gate);
-      if (problem.empty()) problem = EncodeWriteValue(write.rule, write.valueText, write.cell);
-      if (!problem.empty()) {
-        OutputRecord record;
-        record.time = IsoTime(std::chrono::system_clock::now());
-        record.gate = write.gate.address;
-        record.status = "refused";
-        record.reason = problem;
-        out.Emit(record, write.gate.address + "=" + assignment.value + ": " + problem);
-        sound = false;
-        continue;
-      }
-      DescribeSent(write);
-      writes.push_back(write);
-    }
-    if (!sound) {
+    std::optional<std::vector<PreparedWrite>> writes = PrepareAll(session, options, out);
+    if (!writes) {
       out.Note("nothing written");
       return kExitRefused;
     }
-
     int exitCode = kExitOk;
     size_t done = 0;
-    for (PreparedWrite& write : writes) {
+    for (PreparedWrite& write : *writes) {
       if (Interrupted()) break;
       ++done;
-      const unsigned digits = write.rule.control ? 1 : 4;
-      const CallOutcome call = WriteGate(session, write.gate, write.cell, digits);
-      OutputRecord record;
-      record.time = IsoTime(call.when);
-      record.gate = write.gate.address;
-      record.value = GivenValue(write);
-      record.sent = write.sent;
-      record.status = StatusWord(call.result, "sent");
-      record.reason = call.reason;
-      record.milliseconds = call.milliseconds;
-      std::string text = write.gate.address + " = " + write.valueText + ": ";
-      // The protocol acknowledges no write: "sent" is all the tool can know.
-      if (call.result != LDI_OK) {
-        text += call.reason;
-      } else if (write.roundedNote.empty()) {
-        text += "sent";
-      } else {
-        text += "sent as " + *write.sent + " (" + write.roundedNote + ")";
-      }
-      int code = ExitCodeFor(call.result);
-      if (call.result == LDI_OK && options.verify) code = Verify(session, write, record, text);
-      out.Emit(record, text);
-      exitCode = CombineExitCodes(exitCode, code);
+      exitCode = CombineExitCodes(exitCode, Write(session, options, write, out));
     }
-    if (Interrupted()) {
-      out.Note("interrupted after " + std::to_string(done) + " of " +
-               std::to_string(writes.size()) + " writes");
-      return InterruptedExitCode();
-    }
-    return exitCode;
+    return ExitCodeAfter(out, exitCode, done, writes->size(), "writes");
   });
 }
 
