@@ -1,6 +1,9 @@
 #include "cli/help_text.h"
 
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform_texts.h"
 
@@ -90,11 +93,18 @@ std::string Compose(const char* head, bool portOptions, const char* tail) {
   return ForThisPlatform(text);
 }
 
-}  // namespace
+// Each command's help: its own lines, the options of a command on a port or
+// not, and its exit codes.
+struct CommandHelp {
+  Command command;
+  const char* head;
+  bool portOptions;
+  const char* tail;
+};
 
-const char* HelpText(Command command) {
-  static const std::string info =
-      Compose(R"(usage: tcudv info [--driver PATH] [--log]
+constexpr CommandHelp kCommandHelps[] = {
+    {Command::kInfo,
+     R"(usage: tcudv info [--driver PATH] [--log]
 
 Loads the driver and shows what GetLdiInfo tells a host: the name texts, the
 banner, the workspace size, and the default reply time-out and line.
@@ -103,9 +113,9 @@ options:
   --log            the driver's log lines on stderr, with their level
   --driver PATH    the driver library (default: @DRIVER_SEARCH@
 )",
-              false, "\nexit codes: 0 shown, 1 the driver could not be loaded, 64 bad usage.\n");
-
-  static const std::string read = Compose(R"(usage: tcudv read [PORT] GATE... [-q] [options]
+     false, "\nexit codes: 0 shown, 1 the driver could not be loaded, 64 bad usage.\n"},
+    {Command::kRead,
+     R"(usage: tcudv read [PORT] GATE... [-q] [options]
 
 Starts the driver on PORT (without one, on the port TCUDV_PORT names) and
 reads each gate once. Prints the value,
@@ -119,9 +129,9 @@ Float gates show the value the controller sent, word gates a whole number.
   -q, --value-only the values alone, one per line (150.0), for scripts; a
                    gate without one prints an empty line, and why on stderr
 )",
-                                          true, kExitCodes);
-
-  static const std::string write = Compose(R"(usage: tcudv write [PORT] GATE=VALUE... [options]
+     true, kExitCodes},
+    {Command::kWrite,
+     R"(usage: tcudv write [PORT] GATE=VALUE... [options]
 
 Starts the driver on PORT (without one, on the port TCUDV_PORT names) and
 writes each gate ('tcudv gates' lists which can be written):
@@ -140,10 +150,9 @@ not.
                    was sent; a difference or a failed read-back is exit 1,
                    with both values shown
 )",
-                                           true, kExitCodes);
-
-  static const std::string poll =
-      Compose(R"(usage: tcudv poll [PORT] GATE... [--interval MS] [--count N] [options]
+     true, kExitCodes},
+    {Command::kPoll,
+     R"(usage: tcudv poll [PORT] GATE... [--interval MS] [--count N] [options]
 
 Reads the gates round after round and shows a table, redrawn in place on a
 terminal (one plain line per gate and round otherwise): per gate the value,
@@ -156,9 +165,9 @@ comes back is used again; one silent node among answering ones is left alone.
                    (default 1000)
   --count N        rounds to make, 0 for no end (default 0; Ctrl-C ends)
 )",
-              true, kExitCodes);
-
-  static const std::string scan = Compose(R"(usage: tcudv scan [PORT] [--nodes LIST] [options]
+     true, kExitCodes},
+    {Command::kScan,
+     R"(usage: tcudv scan [PORT] [--nodes LIST] [options]
 
 Reads NNTMP of each node and lists the nodes that answer, with a progress bar
 and the time left on stderr when it is a terminal. A node that answers with a
@@ -170,44 +179,40 @@ scanning 99 nodes takes about 50 s. --gap 0 brings a silent node to about
 the controllers answer within the shorter time-out and need no gap.
   --nodes LIST     the nodes to try, as 1-20 or 1-3,7 (default 1-99)
 )",
-                                          true, R"(
+     true, R"(
 exit codes: 0 at least one node answers, 2 no node answers, 64 bad usage,
 130 stopped by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.
-)");
-
-  static const std::string gates = Compose(R"(usage: tcudv gates
+)"},
+    {Command::kGates,
+     R"(usage: tcudv gates
 
 Lists the parameters a gate can name, in the driver's order: whether each can
 be read, how it is written (a value, a control command 1 or 2, or a reset
 without a value), its kind of value (float, word, digit of the output status,
 command, reset) and its decimals before the initialisation file changes them.
 )",
-                                           false, "\nexit codes: 0 shown, 64 bad usage.\n");
-
-  static const std::string ports =
-      Compose(R"(usage: tcudv ports
+     false, "\nexit codes: 0 shown, 64 bad usage.\n"},
+    {Command::kPorts,
+     R"(usage: tcudv ports
 
 Lists the serial ports this machine has. @PORTLIST@
 )",
-              false, "\nexit codes: 0 shown (none found too), 64 bad usage.\n");
+     false, "\nexit codes: 0 shown (none found too), 64 bad usage.\n"},
+};
 
-  switch (command) {
-    case Command::kGates:
-      return gates.c_str();
-    case Command::kPorts:
-      return ports.c_str();
-    case Command::kInfo:
-      return info.c_str();
-    case Command::kRead:
-      return read.c_str();
-    case Command::kWrite:
-      return write.c_str();
-    case Command::kPoll:
-      return poll.c_str();
-    case Command::kScan:
-      return scan.c_str();
-    case Command::kNone:
-      break;
+}  // namespace
+
+const char* HelpText(Command command) {
+  // Composed once, on the first call.
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> composed;
+    for (const CommandHelp& help : kCommandHelps) {
+      composed.push_back(Compose(help.head, help.portOptions, help.tail));
+    }
+    return composed;
+  }();
+  for (size_t i = 0; i < std::size(kCommandHelps); ++i) {
+    if (kCommandHelps[i].command == command) return texts[i].c_str();
   }
   static const std::string overview = ForThisPlatform(kOverview);
   return overview.c_str();

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/help_text.h"
@@ -11,6 +12,28 @@
 
 using namespace tcudv::host;
 
+namespace {
+
+// Each command and what runs it.
+constexpr std::pair<Command, int (*)(const Options&)> kRunners[] = {
+    {Command::kInfo, RunInfo},   {Command::kRead, RunRead}, {Command::kWrite, RunWrite},
+    {Command::kPoll, RunPoll},   {Command::kScan, RunScan}, {Command::kGates, RunGates},
+    {Command::kPorts, RunPorts},
+};
+
+// The fault, and where to read more.
+int UsageFault(const ParsedCommandLine& parsed) {
+  std::fprintf(stderr, "tcudv: %s\n", parsed.error.c_str());
+  if (parsed.options.command == Command::kNone) {
+    std::fprintf(stderr, "try 'tcudv --help'\n");
+  } else {
+    std::fprintf(stderr, "try 'tcudv %s --help'\n", CommandName(parsed.options.command));
+  }
+  return kExitUsage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // From the start, so that Ctrl-C while the port is opened ends the run cleanly too.
   CatchInterrupt();
@@ -18,37 +41,14 @@ int main(int argc, char** argv) {
   const char* defaultPort = std::getenv(kPortVariable);
   const ParsedCommandLine parsed = ParseCommandLine(args, defaultPort ? defaultPort : "");
   const Options& options = parsed.options;
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tcudv: %s\n", parsed.error.c_str());
-    if (options.command == Command::kNone) {
-      std::fprintf(stderr, "try 'tcudv --help'\n");
-    } else {
-      std::fprintf(stderr, "try 'tcudv %s --help'\n", CommandName(options.command));
-    }
-    return kExitUsage;
-  }
+  if (!parsed.error.empty()) return UsageFault(parsed);
   if (options.help) {
     std::fputs(HelpText(options.command), stdout);
     return kExitOk;
   }
   if (options.version) return RunVersion(options);
-  switch (options.command) {
-    case Command::kInfo:
-      return RunInfo(options);
-    case Command::kRead:
-      return RunRead(options);
-    case Command::kWrite:
-      return RunWrite(options);
-    case Command::kPoll:
-      return RunPoll(options);
-    case Command::kScan:
-      return RunScan(options);
-    case Command::kGates:
-      return RunGates(options);
-    case Command::kPorts:
-      return RunPorts(options);
-    case Command::kNone:
-      break;
+  for (const auto& [command, run] : kRunners) {
+    if (command == options.command) return run(options);
   }
   return kExitRefused;
 }

@@ -104,76 +104,89 @@ std::optional<std::vector<unsigned>> Nodes(const std::string& text, std::string&
   return std::nullopt;
 }
 
-// Stores one option's value; returns what is wrong with it, or an empty text.
-std::string ApplyOption(const GivenOption& given, Options& options) {
-  const std::string name = LongName(given.spec->name).substr(2);
-  const std::string& text = given.value;
-  auto bad = [&](const std::string& expected) {
-    return std::string(given.spec->name) + " '" + text + "': " + expected;
-  };
-  if (name == "log") {
-    options.log = true;
-  } else if (name == "driver") {
-    if (text.empty()) return bad("give the path of the driver library");
-    options.driverPath = text;
-  } else if (name == "timeout") {
-    auto ms = Unsigned(text, kMinTimeoutMs, kMaxTimeoutMs);
-    if (!ms) return bad("the reply time-out is 10 to 600000 milliseconds");
-    options.timeoutMs = *ms;
-  } else if (name == "baud") {
-    auto baud = Unsigned(text, 1, 65535);
-    if (!baud) return bad("the driver carries the baud rate in 16 bits: 1 to 65535");
-    options.baudRate = static_cast<uint16_t>(*baud);
-  } else if (name == "data") {
-    auto bits = Unsigned(text, 5, 8);
-    if (!bits) return bad("data bits are 5 to 8");
-    options.dataBits = static_cast<uint16_t>(*bits);
-  } else if (name == "parity") {
-    auto parity = ParseParity(text);
-    if (!parity) return bad("parity is none, odd, even, mark or space");
-    options.parity = *parity;
-  } else if (name == "stop") {
-    auto stop = ParseStopBits(text);
-    if (!stop) return bad("stop bits are 1, 1.5 or 2");
-    options.stopBits = *stop;
-  } else if (name == "instance") {
-    auto instance = Unsigned(text, 0, UINT32_MAX);
-    if (!instance) return bad("the instance number is 0 to 4294967295");
-    options.instance = *instance;
-  } else if (name == "gap") {
+// The options that only turn a setting on.
+constexpr common::SwitchOption<Options> kSwitches[] = {
+    {"--log", &Options::log},
+    {"--timestamp", &Options::timestamp},
+    {"--verify", &Options::verify},
+    {"--value-only", &Options::valueOnly},
+};
+
+// An option that takes a whole number in a range; expected says so when it is not.
+struct NumberOption {
+  const char* name;
+  int64_t min;
+  int64_t max;
+  const char* expected;
+  void (*store)(Options& options, uint32_t value);
+};
+
+constexpr NumberOption kNumbers[] = {
+    {"--timeout", kMinTimeoutMs, kMaxTimeoutMs, "the reply time-out is 10 to 600000 milliseconds",
+     [](Options& options, uint32_t ms) { options.timeoutMs = ms; }},
+    {"--baud", 1, 65535, "the driver carries the baud rate in 16 bits: 1 to 65535",
+     [](Options& options, uint32_t baud) { options.baudRate = static_cast<uint16_t>(baud); }},
+    {"--data", 5, 8, "data bits are 5 to 8",
+     [](Options& options, uint32_t bits) { options.dataBits = static_cast<uint16_t>(bits); }},
+    {"--instance", 0, UINT32_MAX, "the instance number is 0 to 4294967295",
+     [](Options& options, uint32_t instance) { options.instance = instance; }},
     // The driver keeps the gap in 16 bits.
-    auto ms = Unsigned(text, 0, 65535);
-    if (!ms) return bad("the inter-frame gap is 0 to 65535 milliseconds");
-    options.gapMs = static_cast<uint16_t>(*ms);
-  } else if (name == "format") {
+    {"--gap", 0, 65535, "the inter-frame gap is 0 to 65535 milliseconds",
+     [](Options& options, uint32_t ms) { options.gapMs = static_cast<uint16_t>(ms); }},
+    {"--interval", 0, 3600000, "the interval is 0 to 3600000 milliseconds",
+     [](Options& options, uint32_t ms) { options.intervalMs = ms; }},
+    {"--count", 0, UINT32_MAX, "the count is a whole number, 0 for no end",
+     [](Options& options, uint32_t count) { options.count = count; }},
+};
+
+// The options whose value is a word or a list: what is wrong with text, or
+// an empty text.
+std::string ApplyWord(const std::string& name, const std::string& text, Options& options) {
+  if (name == "--driver") {
+    if (text.empty()) return "give the path of the driver library";
+    options.driverPath = text;
+  } else if (name == "--parity") {
+    auto parity = ParseParity(text);
+    if (!parity) return "parity is none, odd, even, mark or space";
+    options.parity = *parity;
+  } else if (name == "--stop") {
+    auto stop = ParseStopBits(text);
+    if (!stop) return "stop bits are 1, 1.5 or 2";
+    options.stopBits = *stop;
+  } else if (name == "--format") {
     bool known = false;
     for (const auto& [formatName, format] : kFormatNames) {
       if (common::ToLower(text) != formatName) continue;
       options.format = format;
       known = true;
     }
-    if (!known) return bad("the format is text, csv or json");
-  } else if (name == "timestamp") {
-    options.timestamp = true;
-  } else if (name == "verify") {
-    options.verify = true;
-  } else if (name == "value-only") {
-    options.valueOnly = true;
-  } else if (name == "interval") {
-    auto ms = Unsigned(text, 0, 3600000);
-    if (!ms) return bad("the interval is 0 to 3600000 milliseconds");
-    options.intervalMs = *ms;
-  } else if (name == "count") {
-    auto count = Unsigned(text, 0, UINT32_MAX);
-    if (!count) return bad("the count is a whole number, 0 for no end");
-    options.count = *count;
-  } else if (name == "nodes") {
+    if (!known) return "the format is text, csv or json";
+  } else if (name == "--nodes") {
     std::string problem;
     auto nodes = Nodes(text, problem);
-    if (!nodes) return bad(problem);
+    if (!nodes) return problem;
     options.nodes = std::move(*nodes);
   }
   return {};
+}
+
+// Stores one option's value; returns what is wrong with it, or an empty text.
+std::string ApplyOption(const GivenOption& given, Options& options) {
+  const std::string name = LongName(given.spec->name);
+  const std::string& text = given.value;
+  if (common::TurnOn(kSwitches, name, options)) return {};
+  std::string expected;
+  bool isNumber = false;
+  for (const NumberOption& number : kNumbers) {
+    if (name != number.name) continue;
+    isNumber = true;
+    const std::optional<uint32_t> value = Unsigned(text, number.min, number.max);
+    if (value) number.store(options, *value);
+    if (!value) expected = number.expected;
+  }
+  if (!isNumber) expected = ApplyWord(name, text, options);
+  if (expected.empty()) return {};
+  return std::string(given.spec->name) + " '" + text + "': " + expected;
 }
 
 // The port a command's words begin with, or the default port when they begin
