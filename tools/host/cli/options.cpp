@@ -209,6 +209,18 @@ std::string TakePort(std::vector<std::string>& words, const std::string& default
          " to the port)";
 }
 
+// write's GATE=VALUE words. Returns what is wrong, or an empty text.
+std::string TakeAssignments(const std::vector<std::string>& words, Options& options) {
+  for (const std::string& word : words) {
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      return "write takes GATE=VALUE, as 01SET=150, not '" + word + "'";
+    }
+    options.assignments.push_back({word.substr(0, equals), word.substr(equals + 1)});
+  }
+  return {};
+}
+
 // Port and gates (or gate assignments) by command.
 std::string ApplyPositionals(std::vector<std::string> words, const std::string& defaultPort,
                              Options& options) {
@@ -237,19 +249,90 @@ std::string ApplyPositionals(std::vector<std::string> words, const std::string& 
       const std::string problem = TakePort(words, defaultPort, options);
       if (!problem.empty()) return problem;
       if (words.empty()) return "write takes a port and at least one GATE=VALUE";
-      for (const std::string& word : words) {
-        const size_t equals = word.find('=');
-        if (equals == std::string::npos || equals == 0) {
-          return "write takes GATE=VALUE, as 01SET=150, not '" + word + "'";
-        }
-        options.assignments.push_back({word.substr(0, equals), word.substr(equals + 1)});
-      }
-      return {};
+      return TakeAssignments(words, options);
     }
     case Command::kNone:
       break;
   }
   return "no command given";
+}
+
+// The command line sorted: options given, the words, and the first fault of the options.
+struct CommandLineParts {
+  std::vector<GivenOption> given;
+  std::vector<std::string> words;
+  // The first fault of the options is told once the command is known, so that
+  // the hint can point to that command's own help.
+  std::string optionError;
+};
+
+CommandLineParts SortArguments(const std::vector<std::string>& args, Options& options) {
+  CommandLineParts parts;
+  common::ArgumentReader reader(args, kOptions, true);
+  while (const std::optional<common::Argument> arg = reader.Next()) {
+    if (arg->kind == common::Argument::Kind::kWord) {
+      parts.words.push_back(arg->text);
+      continue;
+    }
+    if (arg->text == "-h" || arg->text == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (arg->text == "--version") {
+      options.version = true;
+      continue;
+    }
+    if (!parts.optionError.empty()) continue;
+    if (arg->kind == common::Argument::Kind::kUnknown) {
+      parts.optionError =
+          "unknown option '" + (arg->text.rfind("--", 0) == 0 ? arg->name : arg->text) + "'";
+    } else if (arg->kind == common::Argument::Kind::kOption) {
+      parts.given.push_back({arg->spec, arg->value});
+    } else {
+      parts.optionError = common::ValueFault(*arg);
+    }
+    if (!parts.optionError.empty()) reader.StopTakingValues();
+  }
+  return parts;
+}
+
+// The command the words begin with, taken off them; "tcudv help read" is
+// "tcudv read --help". Returns what is wrong, or an empty text.
+std::string TakeCommand(std::vector<std::string>& words, Options& options) {
+  if (!words.empty() && words[0] == "help") {
+    options.help = true;
+    words.erase(words.begin());
+  }
+  if (words.empty()) return {};
+  const std::optional<Command> command = CommandNamed(words[0]);
+  if (!command) return "unknown command '" + words[0] + "'";
+  options.command = *command;
+  words.erase(words.begin());
+  return {};
+}
+
+// Each option given, if the command takes it. Returns what is wrong, or an empty text.
+std::string ApplyOptions(const std::vector<GivenOption>& given, Options& options) {
+  for (const GivenOption& option : given) {
+    if ((option.spec->scope & Bit(options.command)) == 0) {
+      return std::string(option.spec->name) + " is an option of " + CommandsOf(option.spec->scope) +
+             ", not of " + CommandName(options.command);
+    }
+    const std::string error = ApplyOption(option, options);
+    if (!error.empty()) return error;
+  }
+  return {};
+}
+
+// The output options that do not go together.
+std::string CheckOutputOptions(const Options& options) {
+  if (options.timestamp && options.format != OutputFormat::kText) {
+    return "--timestamp is for text; csv and json carry the time in every record";
+  }
+  if (options.valueOnly && (options.timestamp || options.format != OutputFormat::kText)) {
+    return "-q gives the values alone; it takes no --format or --timestamp";
+  }
+  return {};
 }
 
 }  // namespace
@@ -290,79 +373,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
                                    const std::string& defaultPort) {
   ParsedCommandLine parsed;
   Options& options = parsed.options;
-  std::vector<GivenOption> given;
-  std::vector<std::string> words;
-  // The first fault of the options is told once the command is known, so that
-  // the hint can point to that command's own help.
-  std::string optionError;
-
-  common::ArgumentReader reader(args, kOptions, true);
-  while (const std::optional<common::Argument> arg = reader.Next()) {
-    if (arg->kind == common::Argument::Kind::kWord) {
-      words.push_back(arg->text);
-      continue;
-    }
-    if (arg->text == "-h" || arg->text == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (arg->text == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (!optionError.empty()) continue;
-    if (arg->kind == common::Argument::Kind::kUnknown) {
-      optionError =
-          "unknown option '" + (arg->text.rfind("--", 0) == 0 ? arg->name : arg->text) + "'";
-    } else if (arg->kind == common::Argument::Kind::kOption) {
-      given.push_back({arg->spec, arg->value});
-    } else {
-      optionError = common::ValueFault(*arg);
-    }
-    if (!optionError.empty()) reader.StopTakingValues();
-  }
-
-  // "tcudv help read" is "tcudv read --help".
-  if (!words.empty() && words[0] == "help") {
-    options.help = true;
-    words.erase(words.begin());
-  }
-  if (!words.empty()) {
-    std::optional<Command> command = CommandNamed(words[0]);
-    if (!command) {
-      parsed.error = "unknown command '" + words[0] + "'";
-      return parsed;
-    }
-    options.command = *command;
-    words.erase(words.begin());
-  }
-  if (options.help || options.version) return parsed;
-  if (!optionError.empty()) {
-    parsed.error = optionError;
+  const CommandLineParts parts = SortArguments(args, options);
+  std::vector<std::string> words = parts.words;
+  parsed.error = TakeCommand(words, options);
+  if (!parsed.error.empty() || options.help || options.version) return parsed;
+  if (!parts.optionError.empty()) {
+    parsed.error = parts.optionError;
     return parsed;
   }
   if (options.command == Command::kNone) {
     parsed.error = "no command given";
     return parsed;
   }
-
-  for (const GivenOption& option : given) {
-    if ((option.spec->scope & Bit(options.command)) == 0) {
-      parsed.error = std::string(option.spec->name) + " is an option of " +
-                     CommandsOf(option.spec->scope) + ", not of " + CommandName(options.command);
-      return parsed;
-    }
-    parsed.error = ApplyOption(option, options);
-    if (!parsed.error.empty()) return parsed;
-  }
-  parsed.error = ApplyPositionals(words, defaultPort, options);
-  if (parsed.error.empty() && options.timestamp && options.format != OutputFormat::kText) {
-    parsed.error = "--timestamp is for text; csv and json carry the time in every record";
-  }
-  if (parsed.error.empty() && options.valueOnly &&
-      (options.timestamp || options.format != OutputFormat::kText)) {
-    parsed.error = "-q gives the values alone; it takes no --format or --timestamp";
-  }
+  parsed.error = ApplyOptions(parts.given, options);
+  if (parsed.error.empty()) parsed.error = ApplyPositionals(words, defaultPort, options);
+  if (parsed.error.empty()) parsed.error = CheckOutputOptions(options);
   return parsed;
 }
 

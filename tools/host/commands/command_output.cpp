@@ -1,6 +1,5 @@
 #include "commands/command_output.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "ldi.h"
@@ -41,12 +40,6 @@ OutputRecord RefusedRecord(const std::string& gate, const std::string& reason) {
 
 OutputRecord BadGateRecord(const ProbeOutcome& probe) {
   return RefusedRecord(probe.gate.address, RefusalReason(probe));
-}
-
-std::string NodeText(unsigned node) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02u", node);
-  return text;
 }
 
 int ExitCodeAfter(OutputSink& out, int exitCode, size_t done, size_t total, const char* items) {

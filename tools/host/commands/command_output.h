@@ -1,6 +1,6 @@
 // The pieces the commands' records share: the status word of a driver result,
-// a record made from one call's outcome or a refusal, a node's two digits, and
-// the end of a command over several gates.
+// a record made from one call's outcome or a refusal, and the end of a command
+// over several gates.
 #ifndef TCUDV_HOST_COMMAND_OUTPUT_H
 #define TCUDV_HOST_COMMAND_OUTPUT_H
 
@@ -25,9 +25,6 @@ OutputRecord ReadRecord(const std::string& gate, const CallOutcome& outcome);
 OutputRecord RefusedRecord(const std::string& gate, const std::string& reason);
 // A gate the driver's address parser refused, before any call on the line.
 OutputRecord BadGateRecord(const ProbeOutcome& probe);
-
-// "07": a node as a gate names it.
-std::string NodeText(unsigned node);
 
 // exitCode, or when a signal stopped the command after done of total items
 // (as "gates"), a note that says so and the exit code of the signal.

@@ -9,6 +9,7 @@
 #include "driver/host_run.h"
 #include "gates/gate_calls.h"
 #include "gates/gate_probe.h"
+#include "gates/node_text.h"
 #include "output/output_sink.h"
 #include "output/progress_bar.h"
 #include "output/result_words.h"

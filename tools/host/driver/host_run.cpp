@@ -57,6 +57,33 @@ void AdviseOnLateReplies(const DriverSession& session) {
                static_cast<unsigned>(timeout), static_cast<unsigned>(LongerTimeoutMs(timeout)));
 }
 
+bool AllocateWorkspace(DriverSession& session, const LdiInfo& info) {
+  if (session.AllocateWorkspace(info.workspaceSize)) return true;
+  std::fprintf(stderr, "tcudv: the driver asks for a workspace of %u bytes; not allocated\n",
+               static_cast<unsigned>(info.workspaceSize));
+  return false;
+}
+
+// ColdStart, with the --gap initialisation file when one is asked for.
+int32_t StartDriver(DriverSession& session, const Options& options, const LdiStartup& startup) {
+  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
+                                        : session.ColdStart(startup, options.instance);
+  // What the driver made of the file is in the workspace: the gap asked for must be the one in
+  // force.
+  if (started == LDI_OK && options.gapMs && session.FrameGap() != *options.gapMs) {
+    std::fprintf(stderr, "tcudv: --gap %u: the driver keeps a gap of %u ms\n",
+                 static_cast<unsigned>(*options.gapMs), static_cast<unsigned>(session.FrameGap()));
+  }
+  return started;
+}
+
+// EndLdi after the command; a port the driver cannot close is a line failure.
+int EndDriver(DriverSession& session, int exitCode) {
+  if (session.End() == LDI_OK) return exitCode;
+  std::fprintf(stderr, "tcudv: the driver could not close the port (EndLdi)\n");
+  return CombineExitCodes(exitCode, kExitLineFailure);
+}
+
 }  // namespace
 
 OpenedDriver OpenDriver(const Options& options) {
@@ -88,42 +115,21 @@ int RunOnPort(const Options& options, const PortCommand& command) {
     return port.cannotOpen ? kExitLineFailure : kExitRefused;
   }
   OpenedDriver opened = OpenDriver(options);
-  if (!opened.session) return kExitRefused;
+  if (!opened.session || !AllocateWorkspace(*opened.session, opened.info)) return kExitRefused;
   DriverSession& session = *opened.session;
-  if (!session.AllocateWorkspace(opened.info.workspaceSize)) {
-    std::fprintf(stderr, "tcudv: the driver asks for a workspace of %u bytes; not allocated\n",
-                 static_cast<unsigned>(opened.info.workspaceSize));
-    return kExitRefused;
-  }
-
-  PortRun run;
-  run.info = opened.info;
-  run.driverPort = port.name;
-  const LdiStartup startup = MakeStartup(options, opened.info, port.name);
-  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
-                                        : session.ColdStart(startup, options.instance);
+  const int32_t started =
+      StartDriver(session, options, MakeStartup(options, opened.info, port.name));
   if (started < 0) return kExitRefused;
-  // What the driver made of the file is in the workspace: the gap asked for must be the one in
-  // force.
-  if (started == LDI_OK && options.gapMs && session.FrameGap() != *options.gapMs) {
-    std::fprintf(stderr, "tcudv: --gap %u: the driver keeps a gap of %u ms\n",
-                 static_cast<unsigned>(*options.gapMs), static_cast<unsigned>(session.FrameGap()));
-  }
   int exitCode = kExitOk;
   if (started != LDI_OK) {
     std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
                  WhyPortDoesNotOpen(port.name).c_str());
     exitCode = ExitCodeFor(started);
   } else {
-    exitCode = command(session, run);
+    exitCode = command(session, PortRun{opened.info, port.name});
     AdviseOnLateReplies(session);
   }
-
-  if (session.End() != LDI_OK) {
-    std::fprintf(stderr, "tcudv: the driver could not close the port (EndLdi)\n");
-    exitCode = CombineExitCodes(exitCode, kExitLineFailure);
-  }
-  return exitCode;
+  return EndDriver(session, exitCode);
 }
 
 }  // namespace tcudv::host

@@ -1,8 +1,8 @@
 #include "gates/call_reasons.h"
 
-#include <cstdio>
 #include <string_view>
 
+#include "gates/node_text.h"
 #include "ldi.h"
 
 namespace tcudv::host {
@@ -10,12 +10,6 @@ namespace {
 
 bool Contains(const std::string& line, std::string_view part) {
   return line.find(part) != std::string::npos;
-}
-
-std::string NodeText(uint32_t node) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(node));
-  return text;
 }
 
 // What became of a read's attempts, the last one deciding, as the driver decides.
@@ -30,38 +24,44 @@ Attempt KindOf(const std::string& line) {
   return Attempt::kNone;
 }
 
-}  // namespace
-
-std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node,
-                       std::string_view mnemonic) {
-  const std::string nn = NodeText(node);
+// What a read's log lines tell of its attempts.
+struct ReadLog {
+  bool cannotBeRead = false;  // refused before any frame
+  bool nodeTested = false;    // TMP was asked to tell a dead node
   Attempt last = Attempt::kNone;
-  bool nodeTested = false;
   int attempts = 0;
+};
+
+ReadLog Summarise(const std::vector<std::string>& lines) {
+  ReadLog log;
   for (const std::string& line : lines) {
-    if (Contains(line, "cannot be read.")) return "cannot be read";
-    if (Contains(line, "Test request error")) nodeTested = true;
+    if (Contains(line, "cannot be read.")) {
+      log.cannotBeRead = true;
+      return log;
+    }
+    if (Contains(line, "Test request error")) log.nodeTested = true;
     const Attempt kind = KindOf(line);
     if (kind == Attempt::kNone) continue;
-    last = kind;
-    ++attempts;
+    log.last = kind;
+    ++log.attempts;
   }
-  // The parameter's first attempt logs nothing of its own when TMP is asked
-  // next: the attempts logged are the node test's.
-  if (nodeTested && last != Attempt::kNotSent) {
-    const std::string tries = attempts == 1 ? "once" : std::to_string(attempts) + " times";
-    const std::string what = std::string(mnemonic) + " asked once, then TMP " + tries;
-    if (last == Attempt::kInvalid) {
-      return "the replies of node " + nn + " could not be used (" + what +
-             " as the node test; check the baud rate, data bits and parity)";
-    }
-    return "no answer from node " + nn + " (" + what + " as the node test)";
+  return log;
+}
+
+// The parameter's first attempt logs nothing of its own when TMP is asked
+// next: the attempts logged are the node test's.
+std::string NodeTestReason(const ReadLog& log, const std::string& nn, std::string_view mnemonic) {
+  const std::string tries = log.attempts == 1 ? "once" : std::to_string(log.attempts) + " times";
+  const std::string what = std::string(mnemonic) + " asked once, then TMP " + tries;
+  if (log.last == Attempt::kInvalid) {
+    return "the replies of node " + nn + " could not be used (" + what +
+           " as the node test; check the baud rate, data bits and parity)";
   }
-  if (result == LDI_REFUSED) {
-    if (last == Attempt::kNoReplyToParameter)
-      return "node " + nn + " answers, but not this parameter";
-    return "refused without a reason from the controller or the driver";
-  }
+  return "no answer from node " + nn + " (" + what + " as the node test)";
+}
+
+// A line failure after the parameter's own attempts.
+std::string FailureReason(Attempt last, const std::string& nn) {
   switch (last) {
     case Attempt::kNoReply:
     case Attempt::kNoReplyToParameter:
@@ -75,6 +75,23 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
       break;
   }
   return "a line failure without a reason from the driver";
+}
+
+}  // namespace
+
+std::string ReadReason(int32_t result, const std::vector<std::string>& lines, uint32_t node,
+                       std::string_view mnemonic) {
+  const std::string nn = NodeText(node);
+  const ReadLog log = Summarise(lines);
+  if (log.cannotBeRead) return "cannot be read";
+  if (log.nodeTested && log.last != Attempt::kNotSent) return NodeTestReason(log, nn, mnemonic);
+  if (result == LDI_REFUSED) {
+    if (log.last == Attempt::kNoReplyToParameter) {
+      return "node " + nn + " answers, but not this parameter";
+    }
+    return "refused without a reason from the controller or the driver";
+  }
+  return FailureReason(log.last, nn);
 }
 
 bool PortFailed(const std::vector<std::string>& lines) {
