@@ -170,23 +170,28 @@ std::string ApplyWord(const std::string& name, const std::string& text, Options&
   return {};
 }
 
+// nullopt when name is no number option; else what is wrong with text, or an empty text.
+std::optional<std::string> ApplyNumber(const std::string& name, const std::string& text,
+                                       Options& options) {
+  for (const NumberOption& number : kNumbers) {
+    if (name != number.name) continue;
+    const std::optional<uint32_t> value = Unsigned(text, number.min, number.max);
+    if (!value) return number.expected;
+    number.store(options, *value);
+    return std::string();
+  }
+  return std::nullopt;
+}
+
 // Stores one option's value; returns what is wrong with it, or an empty text.
 std::string ApplyOption(const GivenOption& given, Options& options) {
   const std::string name = LongName(given.spec->name);
   const std::string& text = given.value;
   if (common::TurnOn(kSwitches, name, options)) return {};
-  std::string expected;
-  bool isNumber = false;
-  for (const NumberOption& number : kNumbers) {
-    if (name != number.name) continue;
-    isNumber = true;
-    const std::optional<uint32_t> value = Unsigned(text, number.min, number.max);
-    if (value) number.store(options, *value);
-    if (!value) expected = number.expected;
-  }
-  if (!isNumber) expected = ApplyWord(name, text, options);
-  if (expected.empty()) return {};
-  return std::string(given.spec->name) + " '" + text + "': " + expected;
+  std::optional<std::string> expected = ApplyNumber(name, text, options);
+  if (!expected) expected = ApplyWord(name, text, options);
+  if (expected->empty()) return {};
+  return std::string(given.spec->name) + " '" + text + "': " + *expected;
 }
 
 // The port a command's words begin with, or the default port when they begin
