@@ -46,6 +46,8 @@ struct LineState {
   char errorChar;
   char eofChar;
   char evtChar;
+
+  friend bool operator==(const LineState&, const LineState&) = default;
 };
 
 // Read and write time-outs in milliseconds. With interval and multiplier 0 a
@@ -56,6 +58,8 @@ struct CommTimeouts {
   uint32_t readTotalTimeoutConstant;
   uint32_t writeTotalTimeoutMultiplier;
   uint32_t writeTotalTimeoutConstant;
+
+  friend bool operator==(const CommTimeouts&, const CommTimeouts&) = default;
 };
 
 // Room that the comm layer keeps with each open port for the serial library,

@@ -3,16 +3,15 @@
 
 #include <time.h>
 
-#include <cerrno>
-
 #include "platform/comm.h"
+#include "platform/comm_posix_syscalls.h"
 
 namespace tcudv {
 namespace posix {
 
 int64_t NowNs() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  Retried([&] { return syscalls.clock_gettime(CLOCK_MONOTONIC, &now); });
   return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
@@ -26,21 +25,18 @@ int PollWait(int64_t deadlineNs) {
 
 }  // namespace posix
 
+using namespace posix;
+
 void CommSleep(uint32_t milliseconds) {
-  timespec wake{};
-  clock_gettime(CLOCK_MONOTONIC, &wake);
-  wake.tv_sec += milliseconds / 1000;
-  wake.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-  if (wake.tv_nsec >= 1000000000L) {
-    wake.tv_sec += 1;
-    wake.tv_nsec -= 1000000000L;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-  }
+  const int64_t wakeNs = NowNs() + int64_t{milliseconds} * 1000000;
+  const timespec wake{static_cast<time_t>(wakeNs / 1000000000),
+                      static_cast<long>(wakeNs % 1000000000)};
+  // The wake-up time is absolute: a sleep made again ends when the first would have.
+  Retried([&] { return syscalls.sleepUntil(&wake); });
 }
 
 uint32_t CommTickCount() {
-  return static_cast<uint32_t>(posix::NowNs() / 1000000);
+  return static_cast<uint32_t>(NowNs() / 1000000);
 }
 
 }  // namespace tcudv

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include "platform/comm.h"
+#include "platform/comm_posix_syscalls.h"
 
 namespace tcudv {
 namespace posix {
@@ -20,23 +21,23 @@ constexpr unsigned int kTransmitterEmpty = 0;
 // Whether a byte is still in the transmitter's shift register.
 bool TransmitterBusy(int fd) {
   unsigned int lsr = 0;
-  return ioctl(fd, kGetLineStatus, &lsr) == 0 && (lsr & kTransmitterEmpty) == 0;
+  return Ioctl(fd, kGetLineStatus, &lsr) == 0 && (lsr & kTransmitterEmpty) == 0;
 }
 
 }  // namespace
 
 bool ModemBits(const PortRecord& port, int bits, bool raise) {
-  return port.modemLines && ioctl(FdOf(&port), raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+  return port.modemLines && Ioctl(FdOf(&port), raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
 }
 
 bool HasModemLines(int fd) {
   int none = 0;
-  return ioctl(fd, TIOCMBIS, &none) == 0;
+  return Ioctl(fd, TIOCMBIS, &none) == 0;
 }
 
 bool HasLineStatus(int fd) {
   unsigned int lsr = 0;
-  return kGetLineStatus != 0 && ioctl(fd, kGetLineStatus, &lsr) == 0;
+  return kGetLineStatus != 0 && Ioctl(fd, kGetLineStatus, &lsr) == 0;
 }
 
 }  // namespace posix
@@ -49,9 +50,9 @@ bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   const int fd = FdOf(port);
   int in = 0;
   int out = 0;
-  if (query != QueueQuery::kOutput && ioctl(fd, FIONREAD, &in) != 0) return false;
+  if (query != QueueQuery::kOutput && Ioctl(fd, FIONREAD, &in) != 0) return false;
   if (query != QueueQuery::kInput) {
-    if (ioctl(fd, TIOCOUTQ, &out) != 0) return false;
+    if (Ioctl(fd, TIOCOUTQ, &out) != 0) return false;
     // A byte still in the shift register is waiting too: RTS must not drop under it.
     if (out == 0 && port->lineStatus && TransmitterBusy(fd)) out = 1;
   }
@@ -76,12 +77,12 @@ bool CommClearRts(CommHandle handle) {
 
 bool CommSetBreak(CommHandle handle) {
   PortRecord* port = TtyOf(handle);
-  return port != nullptr && ioctl(FdOf(port), TIOCSBRK) == 0;
+  return port != nullptr && Ioctl(FdOf(port), TIOCSBRK) == 0;
 }
 
 bool CommClearBreak(CommHandle handle) {
   PortRecord* port = TtyOf(handle);
-  return port != nullptr && ioctl(FdOf(port), TIOCCBRK) == 0;
+  return port != nullptr && Ioctl(FdOf(port), TIOCCBRK) == 0;
 }
 
 }  // namespace tcudv

@@ -3,6 +3,8 @@
 
 #include <sys/ioctl.h>
 
+#include "platform/comm_posix_syscalls.h"
+
 namespace tcudv::posix {
 namespace {
 
@@ -105,17 +107,17 @@ constexpr tcflag_t kBOther = 0010000;
 
 bool SetOtherRate(int fd, uint32_t rate) {
   KernelTermios2 t{};
-  if (ioctl(fd, kGetTermios2, &t) != 0) return false;
+  if (Ioctl(fd, kGetTermios2, &t) != 0) return false;
   t.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << 16));  // output and input speed
   t.c_cflag |= kBOther | (kBOther << 16);
   t.c_ispeed = rate;
   t.c_ospeed = rate;
-  return ioctl(fd, kSetTermios2, &t) == 0;
+  return Ioctl(fd, kSetTermios2, &t) == 0;
 }
 
 uint32_t ActualRate(int fd, const termios& t) {
   KernelTermios2 t2{};
-  if (ioctl(fd, kGetTermios2, &t2) == 0 && t2.c_ospeed != 0) return t2.c_ospeed;
+  if (Ioctl(fd, kGetTermios2, &t2) == 0 && t2.c_ospeed != 0) return t2.c_ospeed;
   return RateOf(cfgetospeed(&t));
 }
 #else

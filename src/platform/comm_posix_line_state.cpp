@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "platform/comm.h"
 #include "platform/comm_posix_line_control.h"
 #include "platform/comm_posix_line_speed.h"
 #include "platform/comm_posix_port_table.h"
+#include "platform/comm_posix_syscalls.h"
 
 namespace tcudv {
 
@@ -30,14 +32,121 @@ constexpr tcflag_t kCrtscts = CRTSCTS;
 constexpr tcflag_t kCrtscts = 0;
 #endif
 
+// A value of a framing field and the c_cflag bits that carry it. The first pair
+// of a field is what flags no pair has are read as.
+struct FlagPair {
+  uint8_t value;
+  tcflag_t flags;
+};
+
+constexpr FlagPair kByteSizes[] = {{8, CS8}, {7, CS7}, {6, CS6}, {5, CS5}};
+constexpr FlagPair kParities[] = {
+    {0, 0},
+    {1, PARENB | PARODD},
+    {2, PARENB},
+#ifdef CMSPAR
+    {3, PARENB | PARODD | CMSPAR},
+    {4, PARENB | CMSPAR},
+#endif
+};
+// One and a half stop bits: the nearest a tty has is two.
+constexpr FlagPair kStopBits[] = {{0, 0}, {2, CSTOPB}, {1, CSTOPB}};
+
+struct FramingField {
+  uint8_t LineState::*member;
+  tcflag_t mask;
+  std::span<const FlagPair> pairs;
+};
+
+constexpr FramingField kFramingFields[] = {
+    {&LineState::byteSize, CSIZE, kByteSizes},
+    {&LineState::parity, PARENB | PARODD | kCmspar, kParities},
+    {&LineState::stopBits, CSTOPB, kStopBits},
+};
+
+// A pseudo-terminal has no framing and forces CS8 without parity: the port
+// takes the state all the same, and reports the framing it was given.
+constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CSTOPB | kCmspar;
+
+// The value that c_cflag's bits give; where two values share the bits, the one
+// the port was given.
+uint8_t ValueOf(const FramingField& field, tcflag_t cflag, uint8_t given) {
+  const tcflag_t flags = cflag & field.mask;
+  const FlagPair* found = nullptr;
+  for (const FlagPair& pair : field.pairs) {
+    if (pair.flags != flags) continue;
+    if (pair.value == given) return given;
+    if (found == nullptr) found = &pair;
+  }
+  return found != nullptr ? found->value : field.pairs.front().value;
+}
+
+// c_cflag with the field's bits for value; false for a value the tty cannot hold.
+bool PutValue(const FramingField& field, uint8_t value, tcflag_t* cflag) {
+  for (const FlagPair& pair : field.pairs) {
+    if (pair.value != value) continue;
+    *cflag = (*cflag & ~field.mask) | pair.flags;
+    return true;
+  }
+  return false;
+}
+
+// A switch of the line state and the termios flag that holds it.
+struct FlagSwitch {
+  bool LineState::*member;
+  tcflag_t termios::*word;
+  tcflag_t flag;  // 0: the system has no such flag
+};
+
+constexpr FlagSwitch kSwitches[] = {
+    {&LineState::fOutxCtsFlow, &termios::c_cflag, kCrtscts},
+    {&LineState::fOutX, &termios::c_iflag, IXON},
+    {&LineState::fInX, &termios::c_iflag, IXOFF},
+};
+
+// A character of the line state and its place in c_cc.
+struct ControlChar {
+  char LineState::*member;
+  size_t index;
+};
+
+constexpr ControlChar kControlChars[] = {
+    {&LineState::xonChar, VSTART},
+    {&LineState::xoffChar, VSTOP},
+};
+
 // Whether the device holds everything that was asked of it but the framing.
-bool OnlyFramingRefused(int fd, const termios& wanted, tcflag_t framing) {
+bool OnlyFramingRefused(int fd, const termios& wanted) {
   termios applied{};
-  if (tcgetattr(fd, &applied) != 0) return false;
+  if (GetTermios(fd, &applied) != 0) return false;
   return applied.c_iflag == wanted.c_iflag && applied.c_oflag == wanted.c_oflag &&
          applied.c_lflag == wanted.c_lflag &&
-         (applied.c_cflag & ~framing) == (wanted.c_cflag & ~framing) &&
+         (applied.c_cflag & ~kFraming) == (wanted.c_cflag & ~kFraming) &&
          std::memcmp(applied.c_cc, wanted.c_cc, sizeof applied.c_cc) == 0;
+}
+
+// The termios fields of the state into t; false for a state a tty cannot hold.
+bool ToTermios(const LineState& state, termios* t) {
+  for (const FramingField& field : kFramingFields) {
+    if (!PutValue(field, state.*field.member, &t->c_cflag)) return false;
+  }
+  for (const FlagSwitch& s : kSwitches) {
+    t->*s.word &= ~s.flag;
+    if (state.*s.member) t->*s.word |= s.flag;
+  }
+  for (const ControlChar& c : kControlChars) t->c_cc[c.index] = static_cast<cc_t>(state.*c.member);
+  return true;
+}
+
+// The termios fields into the state; given is what the port was last given.
+void FromTermios(const termios& t, const LineState& given, LineState* state) {
+  for (const FramingField& field : kFramingFields) {
+    state->*field.member = ValueOf(field, t.c_cflag, given.*field.member);
+  }
+  for (const FlagSwitch& s : kSwitches) {
+    if (s.flag != 0) state->*s.member = (t.*s.word & s.flag) != 0;
+  }
+  for (const ControlChar& c : kControlChars) state->*c.member = static_cast<char>(t.c_cc[c.index]);
 }
 
 }  // namespace
@@ -47,46 +156,16 @@ bool CommGetState(CommHandle handle, LineState* state) {
   if (port == nullptr) return false;
   const int fd = FdOf(port);
   termios t{};
-  if (tcgetattr(fd, &t) != 0) return false;
+  if (GetTermios(fd, &t) != 0) return false;
 
   LineState s = port->kept;
   s.baudRate = ActualRate(fd, t);
-  switch (t.c_cflag & CSIZE) {
-    case CS5:
-      s.byteSize = 5;
-      break;
-    case CS6:
-      s.byteSize = 6;
-      break;
-    case CS7:
-      s.byteSize = 7;
-      break;
-    default:
-      s.byteSize = 8;
-      break;
-  }
-  if (!(t.c_cflag & PARENB)) {
-    s.parity = 0;
-  } else if (t.c_cflag & kCmspar) {
-    s.parity = (t.c_cflag & PARODD) ? 3 : 4;
-  } else {
-    s.parity = (t.c_cflag & PARODD) ? 1 : 2;
-  }
-  if (!(t.c_cflag & CSTOPB)) {
-    s.stopBits = 0;
-  } else {
-    s.stopBits = port->kept.stopBits == 1 ? 1 : 2;  // one and a half is kept; the line has two
-  }
+  FromTermios(t, port->kept, &s);
   if (port->framingKept) {
     s.byteSize = port->kept.byteSize;
     s.parity = port->kept.parity;
     s.stopBits = port->kept.stopBits;
   }
-  if (kCrtscts != 0) s.fOutxCtsFlow = (t.c_cflag & kCrtscts) != 0;
-  s.fOutX = (t.c_iflag & IXON) != 0;
-  s.fInX = (t.c_iflag & IXOFF) != 0;
-  s.xonChar = static_cast<char>(t.c_cc[VSTART]);
-  s.xoffChar = static_cast<char>(t.c_cc[VSTOP]);
   *state = s;
   return true;
 }
@@ -96,104 +175,27 @@ bool CommSetState(CommHandle handle, const LineState& state) {
   if (port == nullptr) return false;
   const int fd = FdOf(port);
   termios t{};
-  if (tcgetattr(fd, &t) != 0) return false;
-
-  tcflag_t size = 0;
-  switch (state.byteSize) {
-    case 5:
-      size = CS5;
-      break;
-    case 6:
-      size = CS6;
-      break;
-    case 7:
-      size = CS7;
-      break;
-    case 8:
-      size = CS8;
-      break;
-    default:
-      return false;
-  }
-  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | size;
-
-  t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
-  t.c_cflag &= ~kCmspar;
-  switch (state.parity) {
-    case 0:
-      break;
-    case 1:
-      t.c_cflag |= PARENB | PARODD;
-      break;
-    case 2:
-      t.c_cflag |= PARENB;
-      break;
-    case 3:
-      if (kCmspar == 0) return false;
-      t.c_cflag |= PARENB | PARODD | kCmspar;
-      break;
-    case 4:
-      if (kCmspar == 0) return false;
-      t.c_cflag |= PARENB | kCmspar;
-      break;
-    default:
-      return false;
-  }
-
-  switch (state.stopBits) {
-    case 0:
-      t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
-      break;
-    case 1:  // one and a half: the nearest a tty has is two
-    case 2:
-      t.c_cflag |= CSTOPB;
-      break;
-    default:
-      return false;
-  }
-
-  if (state.fOutxCtsFlow) {
-    t.c_cflag |= kCrtscts;
-  } else {
-    t.c_cflag &= ~kCrtscts;
-  }
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-  if (state.fOutX) t.c_iflag |= IXON;
-  if (state.fInX) t.c_iflag |= IXOFF;
-  t.c_cc[VSTART] = static_cast<cc_t>(state.xonChar);
-  t.c_cc[VSTOP] = static_cast<cc_t>(state.xoffChar);
+  if (GetTermios(fd, &t) != 0) return false;
+  if (!ToTermios(state, &t)) return false;
 
   if (state.baudRate == 0) return false;  // B0 would hang the line up
   speed_t code = 0;
   const bool standard = SpeedCodeOf(state.baudRate, &code);
   if (standard && (cfsetispeed(&t, code) != 0 || cfsetospeed(&t, code) != 0)) return false;
-  // A pseudo-terminal has no framing and forces CS8 without parity: the port
-  // takes the state all the same, and reports the framing it was given.
-  constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CSTOPB | kCmspar;
   // The C library calls a change that took no effect at all an error, as when
   // the framing is all that differs on a pseudo-terminal already set up.
-  if (tcsetattr(fd, TCSANOW, &t) != 0 &&
-      (errno != EINVAL || !OnlyFramingRefused(fd, t, kFraming))) {
-    return false;
-  }
+  if (SetTermios(fd, t) != 0 && (errno != EINVAL || !OnlyFramingRefused(fd, t))) return false;
   if (!standard && !SetOtherRate(fd, state.baudRate)) return false;
 
   termios applied{};
-  if (tcgetattr(fd, &applied) != 0) return false;
+  if (GetTermios(fd, &applied) != 0) return false;
   port->framingKept = (applied.c_cflag & kFraming) != (t.c_cflag & kFraming);
 
   // DTR and RTS as the control fields say; a device without modem lines
   // (a pseudo-terminal) takes the state all the same.
-  if (state.fDtrControl == DTR_CONTROL_DISABLE) {
-    ModemBits(*port, TIOCM_DTR, false);
-  } else {
-    ModemBits(*port, TIOCM_DTR, true);
-  }
-  if (state.fRtsControl == RTS_CONTROL_DISABLE || state.fRtsControl == RTS_CONTROL_TOGGLE) {
-    ModemBits(*port, TIOCM_RTS, false);
-  } else {
-    ModemBits(*port, TIOCM_RTS, true);
-  }
+  ModemBits(*port, TIOCM_DTR, state.fDtrControl != DTR_CONTROL_DISABLE);
+  ModemBits(*port, TIOCM_RTS,
+            state.fRtsControl != RTS_CONTROL_DISABLE && state.fRtsControl != RTS_CONTROL_TOGGLE);
 
   port->kept = state;
   return true;

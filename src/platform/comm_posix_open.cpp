@@ -3,14 +3,16 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
 #include "platform/comm.h"
 #include "platform/comm_posix_line_control.h"
 #include "platform/comm_posix_port_table.h"
+#include "platform/comm_posix_syscalls.h"
+#include "platform/fresh_port.h"
 
 namespace tcudv {
 
@@ -64,17 +66,12 @@ void MakeRaw(termios* t) {
   t->c_cc[VTIME] = 0;
 }
 
-// What a Windows port reports before anyone configured it, for the fields termios lacks.
-LineState StartingKeptFields() {
-  LineState kept{};
-  kept.fBinary = true;
-  kept.fDtrControl = DTR_CONTROL_ENABLE;
-  kept.fRtsControl = RTS_CONTROL_ENABLE;
-  kept.xonLim = 2048;
-  kept.xoffLim = 512;
-  kept.xonChar = 0x11;
-  kept.xoffChar = 0x13;
-  return kept;
+// Gives up an open that failed part way: the tty is left shareable as it was
+// found, and the descriptor (with its lock) is closed.
+CommHandle Abandon(int fd, bool exclusive) {
+  if (exclusive) Ioctl(fd, TIOCNXCL);
+  CloseOnce(fd);
+  return kInvalidHandle;
 }
 
 }  // namespace
@@ -83,30 +80,26 @@ CommHandle CommOpen(const char* name) {
   char path[256];
   if (name == nullptr || !PathOf(name, path, sizeof path)) return kInvalidHandle;
 
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      Retried([&] { return syscalls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return kInvalidHandle;
 
-  const bool tty = isatty(fd) == 1;
+  // Whatever has no terminal attributes (the null device, a file) is no tty.
+  termios t{};
+  const bool tty = GetTermios(fd, &t) == 0;
+  if (!tty && errno != ENOTTY) return Abandon(fd, false);
   if (tty) {
     // Exclusive as on Windows: the lock stops a second open from this process
     // or another (TIOCEXCL alone does not stop root).
-    termios t{};
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || tcgetattr(fd, &t) != 0) {
-      close(fd);
-      return kInvalidHandle;
+    if (Retried([&] { return syscalls.flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+      return Abandon(fd, false);
     }
+    if (Ioctl(fd, TIOCEXCL) != 0) return Abandon(fd, false);
     MakeRaw(&t);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
-      close(fd);
-      return kInvalidHandle;
-    }
+    if (SetTermios(fd, t) != 0) return Abandon(fd, true);
   }
 
-  if (fd >= kMaxDescriptor) {
-    if (tty) ioctl(fd, TIOCNXCL);
-    close(fd);
-    return kInvalidHandle;
-  }
+  if (fd >= kMaxDescriptor) return Abandon(fd, tty);
   PortRecord& port = ports[fd];
   port.tty = tty;
   port.framingKept = false;
@@ -115,8 +108,8 @@ CommHandle CommOpen(const char* name) {
   port.notes = PortNotes{};
   port.aheadAt = 0;
   port.aheadEnd = 0;
-  port.kept = StartingKeptFields();
-  port.timeouts = CommTimeouts{0, 0, 0, 0, 0};
+  port.kept = kFreshLineState;
+  port.timeouts = kFreshTimeouts;
   port.open.store(true, std::memory_order_release);
   return HandleOf(fd);
 }
@@ -125,12 +118,12 @@ bool CommClose(CommHandle handle) {
   PortRecord* port = PortOf(handle);
   if (port == nullptr) return false;
   const int fd = FdOf(port);
-  if (port->tty) ioctl(fd, TIOCNXCL);
+  if (port->tty) Ioctl(fd, TIOCNXCL);
   // The record goes before the descriptor: the next open may get the same number.
   port->open.store(false, std::memory_order_release);
   port->aheadAt = 0;
   port->aheadEnd = 0;
-  return close(fd) == 0;
+  return CloseOnce(fd);
 }
 
 }  // namespace tcudv

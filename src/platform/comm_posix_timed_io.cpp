@@ -1,13 +1,13 @@
 // Reads and writes on POSIX with the time-outs of a Windows comm port,
 // measured on the monotonic clock with poll.
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/comm.h"
 #include "platform/comm_posix_clock.h"
 #include "platform/comm_posix_port_table.h"
+#include "platform/comm_posix_syscalls.h"
 
 namespace tcudv {
 
@@ -63,8 +63,10 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
     // together, and a read costs one system call where poll and read cost two.
     // A short request reads ahead into the port's buffer; a long one directly.
     const bool ahead = count - got < kAheadSize;
-    const ssize_t n =
-        ahead ? read(fd, port->ahead, kAheadSize) : read(fd, bytes + got, count - got);
+    const ssize_t n = Retried([&] {
+      return ahead ? syscalls.read(fd, port->ahead, kAheadSize)
+                   : syscalls.read(fd, bytes + got, count - got);
+    });
     if (n > 0) {
       if (ahead) {
         port->aheadAt = 0;
@@ -80,7 +82,6 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
     // A raw tty answers 0 when nothing is waiting, and after poll saw it ready
     // only when the line hung up; elsewhere 0 is the end of the file.
     if (n == 0 && (!port->tty || woken)) break;
-    if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
     if (atOnce) break;  // what was there has been taken: no wait, no poll
 
@@ -89,12 +90,12 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
       const int64_t gap = NowNs() + int64_t{t.readIntervalTimeout} * 1000000;
       if (gap < deadline) deadline = gap;
     }
+    // Checked before each wait, as well as after one that timed out: a device
+    // that polls ready and then has nothing to read must not hold the read.
+    if (PollWait(deadline) == 0) break;  // the time-out passed: success with what came
     pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, PollWait(deadline));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const int ready = Retried([&] { return syscalls.poll(&p, 1, PollWait(deadline)); });
+    if (ready < 0) return false;
     if (ready == 0) {
       if (deadline != kNoDeadline && NowNs() < deadline) continue;  // poll woke a little early
       break;  // the time-out passed: success with what came
@@ -121,17 +122,17 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
 
   uint32_t put = 0;
   while (put < count) {
-    const ssize_t n = write(fd, bytes + put, count - put);
+    const ssize_t n = Retried([&] { return syscalls.write(fd, bytes + put, count - put); });
     if (n > 0) {
       put += static_cast<uint32_t>(n);
       if (bytesWritten != nullptr) *bytesWritten = put;
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    // Also a device that polls ready and takes nothing meets the bound.
+    if (PollWait(deadline) == 0) break;
     pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, PollWait(deadline));
-    if (ready < 0 && errno != EINTR) return false;
-    if (ready == 0 && deadline != kNoDeadline && NowNs() >= deadline) break;
+    if (Retried([&] { return syscalls.poll(&p, 1, PollWait(deadline)); }) < 0) return false;
   }
   return true;
 }

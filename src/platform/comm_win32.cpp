@@ -27,59 +27,49 @@ HANDLE ToNative(CommHandle v) {
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(static_cast<int32_t>(v)));
 }
 
+// The DCB's fields and the line state's, a pair a line, read both ways. A
+// macro, as most of the DCB's fields are bit-fields, which have no address.
+#define TCUDV_DCB_FIELD_PAIRS(PAIR)          \
+  PAIR(BaudRate, baudRate)                   \
+  PAIR(ByteSize, byteSize)                   \
+  PAIR(Parity, parity)                       \
+  PAIR(StopBits, stopBits)                   \
+  PAIR(fBinary, fBinary)                     \
+  PAIR(fParity, fParity)                     \
+  PAIR(fOutxCtsFlow, fOutxCtsFlow)           \
+  PAIR(fOutxDsrFlow, fOutxDsrFlow)           \
+  PAIR(fDtrControl, fDtrControl)             \
+  PAIR(fDsrSensitivity, fDsrSensitivity)     \
+  PAIR(fTXContinueOnXoff, fTXContinueOnXoff) \
+  PAIR(fOutX, fOutX)                         \
+  PAIR(fInX, fInX)                           \
+  PAIR(fErrorChar, fErrorChar)               \
+  PAIR(fNull, fNull)                         \
+  PAIR(fRtsControl, fRtsControl)             \
+  PAIR(fAbortOnError, fAbortOnError)         \
+  PAIR(XonLim, xonLim)                       \
+  PAIR(XoffLim, xoffLim)                     \
+  PAIR(XonChar, xonChar)                     \
+  PAIR(XoffChar, xoffChar)                   \
+  PAIR(ErrorChar, errorChar)                 \
+  PAIR(EofChar, eofChar)                     \
+  PAIR(EvtChar, evtChar)
+
+// A bool becomes the bit-field's 1 or 0; the two-bit control fields keep their low two bits.
 void ToDcb(const LineState& s, DCB* dcb) {
-  dcb->BaudRate = s.baudRate;
-  dcb->ByteSize = s.byteSize;
-  dcb->Parity = s.parity;
-  dcb->StopBits = s.stopBits;
-  dcb->fBinary = s.fBinary ? 1 : 0;
-  dcb->fParity = s.fParity ? 1 : 0;
-  dcb->fOutxCtsFlow = s.fOutxCtsFlow ? 1 : 0;
-  dcb->fOutxDsrFlow = s.fOutxDsrFlow ? 1 : 0;
-  dcb->fDtrControl = s.fDtrControl & 3u;
-  dcb->fDsrSensitivity = s.fDsrSensitivity ? 1 : 0;
-  dcb->fTXContinueOnXoff = s.fTXContinueOnXoff ? 1 : 0;
-  dcb->fOutX = s.fOutX ? 1 : 0;
-  dcb->fInX = s.fInX ? 1 : 0;
-  dcb->fErrorChar = s.fErrorChar ? 1 : 0;
-  dcb->fNull = s.fNull ? 1 : 0;
-  dcb->fRtsControl = s.fRtsControl & 3u;
-  dcb->fAbortOnError = s.fAbortOnError ? 1 : 0;
-  dcb->XonLim = s.xonLim;
-  dcb->XoffLim = s.xoffLim;
-  dcb->XonChar = s.xonChar;
-  dcb->XoffChar = s.xoffChar;
-  dcb->ErrorChar = s.errorChar;
-  dcb->EofChar = s.eofChar;
-  dcb->EvtChar = s.evtChar;
+#define TCUDV_TO_DCB(dcbField, stateField) dcb->dcbField = s.stateField;
+  TCUDV_DCB_FIELD_PAIRS(TCUDV_TO_DCB)
+#undef TCUDV_TO_DCB
 }
 
 void FromDcb(const DCB& dcb, LineState* s) {
-  s->baudRate = dcb.BaudRate;
-  s->byteSize = dcb.ByteSize;
-  s->parity = dcb.Parity;
-  s->stopBits = dcb.StopBits;
-  s->fBinary = dcb.fBinary != 0;
-  s->fParity = dcb.fParity != 0;
-  s->fOutxCtsFlow = dcb.fOutxCtsFlow != 0;
-  s->fOutxDsrFlow = dcb.fOutxDsrFlow != 0;
-  s->fDtrControl = static_cast<uint8_t>(dcb.fDtrControl);
-  s->fDsrSensitivity = dcb.fDsrSensitivity != 0;
-  s->fTXContinueOnXoff = dcb.fTXContinueOnXoff != 0;
-  s->fOutX = dcb.fOutX != 0;
-  s->fInX = dcb.fInX != 0;
-  s->fErrorChar = dcb.fErrorChar != 0;
-  s->fNull = dcb.fNull != 0;
-  s->fRtsControl = static_cast<uint8_t>(dcb.fRtsControl);
-  s->fAbortOnError = dcb.fAbortOnError != 0;
-  s->xonLim = dcb.XonLim;
-  s->xoffLim = dcb.XoffLim;
-  s->xonChar = dcb.XonChar;
-  s->xoffChar = dcb.XoffChar;
-  s->errorChar = dcb.ErrorChar;
-  s->eofChar = dcb.EofChar;
-  s->evtChar = dcb.EvtChar;
+#define TCUDV_FROM_DCB(dcbField, stateField) \
+  s->stateField = static_cast<decltype(s->stateField)>(dcb.dcbField);
+  TCUDV_DCB_FIELD_PAIRS(TCUDV_FROM_DCB)
+#undef TCUDV_FROM_DCB
 }
+
+#undef TCUDV_DCB_FIELD_PAIRS
 
 // Windows opens COM10 and above only through the device namespace, \\.\COM10;
 // the prefix opens COM1 to COM9 as well. A bare COMn (any case) gets it, into

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/comm.h"
+#include "platform/fresh_port.h"
 #include "serial/line.h"
 #include "serial/sio.h"
 
@@ -213,6 +214,18 @@ TYPED_TEST_P(CommConformance, TimeoutsAndLineStateComeBackAsSet) {
   EXPECT_EQ(back.stopBits, 0);
 }
 
+// A port no one has configured reports the fresh state; the rate is the device's own.
+TYPED_TEST_P(CommConformance, AFreshPortReportsTheFreshState) {
+  this->Open();
+  LineState state{};
+  ASSERT_TRUE(CommGetState(this->handle, &state));
+  state.baudRate = kFreshLineState.baudRate;
+  EXPECT_TRUE(state == kFreshLineState);
+  CommTimeouts timeouts{};
+  ASSERT_TRUE(CommGetTimeouts(this->handle, &timeouts));
+  EXPECT_TRUE(timeouts == kFreshTimeouts);
+}
+
 // The purge takes every waiting byte and leaves the read time-outs as they were.
 TYPED_TEST_P(CommConformance, APurgeEmptiesTheInputAndKeepsTheTimeouts) {
   this->Open();
@@ -284,9 +297,9 @@ REGISTER_TYPED_TEST_SUITE_P(
     TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState, AWriteReachesTheDeviceWhole,
     QueueCountsFollowWhatArrivesAndWhatIsRead, AReadOfWhatIsThereReturnsWithoutWaiting,
     ATimedOutReadSucceedsWithTheBytesThatCame, IntervalMaxWithNoTotalReturnsAtOnce,
-    TimeoutsAndLineStateComeBackAsSet, APurgeEmptiesTheInputAndKeepsTheTimeouts,
-    ReadsDeliverEveryByteOnceInOrder, BytesBehindAReplyStayUntilThePurgeTakesThem,
-    EachOpenPortHasNotesOfItsOwn);
+    TimeoutsAndLineStateComeBackAsSet, AFreshPortReportsTheFreshState,
+    APurgeEmptiesTheInputAndKeepsTheTimeouts, ReadsDeliverEveryByteOnceInOrder,
+    BytesBehindAReplyStayUntilThePurgeTakesThem, EachOpenPortHasNotesOfItsOwn);
 
 }  // namespace tcudv::test
 

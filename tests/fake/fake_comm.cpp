@@ -8,6 +8,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/fresh_port.h"
+
 namespace tcudv::fake {
 namespace {
 
@@ -38,28 +40,11 @@ World& W() {
   return world;
 }
 
-LineState StartingState() {
-  LineState state{};
-  state.baudRate = 9600;
-  state.byteSize = 8;
-  state.parity = 0;
-  state.stopBits = 0;
-  state.fBinary = true;
-  state.fDtrControl = DTR_CONTROL_ENABLE;
-  state.fRtsControl = RTS_CONTROL_ENABLE;
-  state.fTXContinueOnXoff = true;
-  state.xonLim = 2048;
-  state.xoffLim = 512;
-  state.xonChar = 0x11;
-  state.xoffChar = 0x13;
-  return state;
-}
-
 Device FreshDevice(const std::string& name) {
   Device device;
   device.name = name;
-  device.state = StartingState();
-  device.timeouts = CommTimeouts{0, 0, 0, 0, 0};
+  device.state = kFreshLineState;
+  device.timeouts = kFreshTimeouts;
   device.isNull = name == "NUL";
   return device;
 }

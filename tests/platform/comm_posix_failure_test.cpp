@@ -1,0 +1,592 @@
+// The POSIX layer when its system calls fail: each case replaces one entry of
+// the layer's table of calls, makes it fail with an errno (once, always, or
+// each call once), runs what the driver does on a pseudo-terminal, and checks
+// the result the serial library gets, the bytes that were read, and that the
+// port is left usable or closed, never half-open.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/comm.h"
+#include "platform/comm_posix_syscalls.h"
+#include "serial/line.h"
+#include "serial/sio.h"
+#include "support/log_capture.h"
+#include "support/pty.h"
+
+namespace tcudv::test {
+namespace {
+
+using posix::kSystemCalls;
+using posix::syscalls;
+using Lines = std::vector<std::string>;
+
+enum class Call {
+  kOpen,
+  kClose,
+  kRead,
+  kWrite,
+  kPoll,
+  kIoctl,
+  kTcgetattr,
+  kTcsetattr,
+  kFlock,
+  kClockGettime,
+  kSleepUntil,
+  kHangUp  // read and poll together: read gives 0, poll reports POLLHUP
+};
+
+constexpr int kAlways = -1;
+constexpr int kEachOnce = -2;  // every call fails once, then goes through when made again
+
+struct Fault {
+  Call call;
+  int error;  // the errno; none for kHangUp
+  int pass;   // calls that go through before the first failure
+  int times;  // failures: a count, kAlways or kEachOnce
+};
+
+// The fault in force, and how often it struck.
+Fault armed{};
+int calls = 0;
+int struck = 0;
+bool interrupted = false;
+
+// Whether this call of `call` fails; errno set when it does.
+bool Strikes(Call call) {
+  if (call != armed.call) return false;
+  if (armed.times == kEachOnce) {
+    interrupted = !interrupted;
+    if (!interrupted) return false;
+  } else if (calls++ < armed.pass || (armed.times != kAlways && struck >= armed.times)) {
+    return false;
+  }
+  ++struck;
+  errno = armed.error;
+  return true;
+}
+
+int FaultyOpen(const char* path, int flags) {
+  return Strikes(Call::kOpen) ? -1 : kSystemCalls.open(path, flags);
+}
+
+// Linux releases the descriptor whatever close reports.
+int FaultyClose(int fd) {
+  if (!Strikes(Call::kClose)) return kSystemCalls.close(fd);
+  const int error = errno;
+  kSystemCalls.close(fd);
+  errno = error;
+  return -1;
+}
+
+ssize_t FaultyRead(int fd, void* buffer, size_t count) {
+  if (Strikes(Call::kHangUp)) return 0;
+  return Strikes(Call::kRead) ? -1 : kSystemCalls.read(fd, buffer, count);
+}
+
+ssize_t FaultyWrite(int fd, const void* data, size_t count) {
+  return Strikes(Call::kWrite) ? -1 : kSystemCalls.write(fd, data, count);
+}
+
+int FaultyPoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  if (armed.call == Call::kHangUp && struck > 0) {
+    fds[0].revents = POLLHUP;
+    return 1;
+  }
+  return Strikes(Call::kPoll) ? -1 : kSystemCalls.poll(fds, count, timeoutMs);
+}
+
+int FaultyIoctl(int fd, unsigned long request, void* argument) {
+  return Strikes(Call::kIoctl) ? -1 : kSystemCalls.ioctl(fd, request, argument);
+}
+
+int FaultyTcgetattr(int fd, termios* t) {
+  return Strikes(Call::kTcgetattr) ? -1 : kSystemCalls.tcgetattr(fd, t);
+}
+
+int FaultyTcsetattr(int fd, int when, const termios* t) {
+  return Strikes(Call::kTcsetattr) ? -1 : kSystemCalls.tcsetattr(fd, when, t);
+}
+
+int FaultyFlock(int fd, int operation) {
+  return Strikes(Call::kFlock) ? -1 : kSystemCalls.flock(fd, operation);
+}
+
+int FaultyClockGettime(clockid_t clock, timespec* now) {
+  return Strikes(Call::kClockGettime) ? -1 : kSystemCalls.clock_gettime(clock, now);
+}
+
+int FaultySleepUntil(const timespec* wake) {
+  return Strikes(Call::kSleepUntil) ? -1 : kSystemCalls.sleepUntil(wake);
+}
+
+constexpr posix::Syscalls kFaulty{&FaultyOpen,         &FaultyClose,     &FaultyRead,
+                                  &FaultyWrite,        &FaultyPoll,      &FaultyIoctl,
+                                  &FaultyTcgetattr,    &FaultyTcsetattr, &FaultyFlock,
+                                  &FaultyClockGettime, &FaultySleepUntil};
+
+// What the driver does while the fault is in force.
+enum class Operation {
+  kSioOpen,    // SioOpen as ColdStart calls it: its result
+  kReadReply,  // " 12." waiting and "5\r\n" coming: ReadReply's result and the bytes it stored
+  kCommRead,   // the same reply read with one CommRead of 7 bytes: 1 for success, and the bytes
+  kSend,       // Send of a frame: its result, the bytes the device got, the log
+  kCommWrite,  // the frame with one CommWrite bound to 50 ms: 1 for success, the bytes the device
+               // got
+  kSioClose,   // its result
+  kSleep       // CommSleep(30): 0 when it slept its time
+};
+
+enum class After { kUsable, kClosed };
+
+struct Case {
+  const char* name;
+  Fault fault;
+  Operation operation;
+  int32_t result;
+  const char* bytes;
+  After after;
+  Lines log;  // Send only: what it logs
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Lines kRtsLines{"LDIYY> Send() EscapeCommFunction() failed",
+                      "LDIYY> Send() EscapeCommFunction() failed"};
+
+const Case kCases[] = {
+    // A signal at any call: the call is made again, and the operation succeeds.
+    {"EintrAtOpen",
+     {Call::kOpen, EINTR, 0, kEachOnce},
+     Operation::kSioOpen,
+     SIO_OK,
+     "",
+     After::kUsable,
+     {}},
+    {"EintrAtTcgetattr",
+     {Call::kTcgetattr, EINTR, 0, kEachOnce},
+     Operation::kSioOpen,
+     SIO_OK,
+     "",
+     After::kUsable,
+     {}},
+    {"EintrAtTcsetattr",
+     {Call::kTcsetattr, EINTR, 0, kEachOnce},
+     Operation::kSioOpen,
+     SIO_OK,
+     "",
+     After::kUsable,
+     {}},
+    {"EintrAtFlock",
+     {Call::kFlock, EINTR, 0, kEachOnce},
+     Operation::kSioOpen,
+     SIO_OK,
+     "",
+     After::kUsable,
+     {}},
+    {"EintrAtIoctlOfOpen",
+     {Call::kIoctl, EINTR, 0, kEachOnce},
+     Operation::kSioOpen,
+     SIO_OK,
+     "",
+     After::kUsable,
+     {}},
+    {"EintrAtRead",
+     {Call::kRead, EINTR, 0, kEachOnce},
+     Operation::kReadReply,
+     0,
+     " 12.5\r\n",
+     After::kUsable,
+     {}},
+    {"EintrAtPoll",
+     {Call::kPoll, EINTR, 0, kEachOnce},
+     Operation::kReadReply,
+     0,
+     " 12.5\r\n",
+     After::kUsable,
+     {}},
+    {"EintrAtClockGettimeOfRead",
+     {Call::kClockGettime, EINTR, 0, kEachOnce},
+     Operation::kCommRead,
+     1,
+     " 12.5\r\n",
+     After::kUsable,
+     {}},
+    {"EintrAtWrite",
+     {Call::kWrite, EINTR, 0, kEachOnce},
+     Operation::kSend,
+     0,
+     "N01TA*\r",
+     After::kUsable,
+     kRtsLines},
+    {"EintrAtIoctlOfSend",
+     {Call::kIoctl, EINTR, 0, kEachOnce},
+     Operation::kSend,
+     0,
+     "N01TA*\r",
+     After::kUsable,
+     kRtsLines},
+    {"EintrAtClockGettimeOfSleep",
+     {Call::kClockGettime, EINTR, 0, kEachOnce},
+     Operation::kSleep,
+     0,
+     "",
+     After::kUsable,
+     {}},
+    {"EintrAtSleep",
+     {Call::kSleepUntil, EINTR, 0, kEachOnce},
+     Operation::kSleep,
+     0,
+     "",
+     After::kUsable,
+     {}},
+    // Linux has released the descriptor: the close happened, once.
+    {"EintrAtClose",
+     {Call::kClose, EINTR, 0, kEachOnce},
+     Operation::kSioClose,
+     SIO_OK,
+     "",
+     After::kClosed,
+     {}},
+
+    // A failed read in the middle of a reply: a read error, the bytes that came kept.
+    {"EioAtReadMidReply",
+     {Call::kRead, EIO, 1, kAlways},
+     Operation::kReadReply,
+     1,
+     " 12.",
+     After::kUsable,
+     {}},
+    {"EioAtReadMidCommRead",
+     {Call::kRead, EIO, 1, kAlways},
+     Operation::kCommRead,
+     0,
+     " 12.",
+     After::kUsable,
+     {}},
+    {"EioAtPollMidReply",
+     {Call::kPoll, EIO, 0, kAlways},
+     Operation::kReadReply,
+     1,
+     " 12.",
+     After::kUsable,
+     {}},
+    // The line hangs up in the middle of a reply: the read ends with what came.
+    {"HangUpMidReply",
+     {Call::kHangUp, 0, 1, kAlways},
+     Operation::kReadReply,
+     1,
+     " 12.",
+     After::kUsable,
+     {}},
+    {"HangUpMidCommRead",
+     {Call::kHangUp, 0, 1, kAlways},
+     Operation::kCommRead,
+     1,
+     " 12.",
+     After::kUsable,
+     {}},
+    // Nothing to read after all: the read waits on, and times out if nothing comes.
+    {"EagainAtReadOnce",
+     {Call::kRead, EAGAIN, 0, 1},
+     Operation::kReadReply,
+     0,
+     " 12.5\r\n",
+     After::kUsable,
+     {}},
+    {"EagainAtReadAlways",
+     {Call::kRead, EAGAIN, 1, kAlways},
+     Operation::kReadReply,
+     1,
+     " 12.",
+     After::kUsable,
+     {}},
+
+    // A device that polls ready and never takes a byte: the write's bound ends it.
+    {"EagainAtWriteAlways",
+     {Call::kWrite, EAGAIN, 0, kAlways},
+     Operation::kCommWrite,
+     1,
+     "",
+     After::kUsable,
+     {}},
+    {"EioAtWrite",
+     {Call::kWrite, EIO, 0, kAlways},
+     Operation::kSend,
+     2,
+     "",
+     After::kUsable,
+     {"LDIYY> Send() EscapeCommFunction() failed", "LDIYY> Send() EscapeCommFunction() failed",
+      "LDIYY> Send() Unable to send message."}},
+    {"EagainAtWriteOnce",
+     {Call::kWrite, EAGAIN, 0, 1},
+     Operation::kSend,
+     0,
+     "N01TA*\r",
+     After::kUsable,
+     kRtsLines},
+    {"EioAtIoctlOfSend",
+     {Call::kIoctl, EIO, 0, kAlways},
+     Operation::kSend,
+     0,
+     "N01TA*\r",
+     After::kUsable,
+     {"LDIYY> Send() EscapeCommFunction() failed", "LDIYY> Send() ClearCommError() failed",
+      "LDIYY> Send() EscapeCommFunction() failed"}},
+
+    // An open that fails at any step leaves nothing open, locked or exclusive.
+    {"EnxioAtOpen",
+     {Call::kOpen, ENXIO, 0, kAlways},
+     Operation::kSioOpen,
+     SIO_OPEN_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EioAtTcgetattrOfOpen",
+     {Call::kTcgetattr, EIO, 0, kAlways},
+     Operation::kSioOpen,
+     SIO_OPEN_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EwouldblockAtFlock",
+     {Call::kFlock, EWOULDBLOCK, 0, kAlways},
+     Operation::kSioOpen,
+     SIO_OPEN_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EbusyAtIoctlOfOpen",
+     {Call::kIoctl, EBUSY, 0, kAlways},
+     Operation::kSioOpen,
+     SIO_OPEN_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EioAtTcsetattrOfRawMode",
+     {Call::kTcsetattr, EIO, 0, kAlways},
+     Operation::kSioOpen,
+     SIO_OPEN_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EioAtTcgetattrOfLineState",
+     {Call::kTcgetattr, EIO, 1, kAlways},
+     Operation::kSioOpen,
+     SIO_GET_STATE_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EioAtTcsetattrOfLineState",
+     {Call::kTcsetattr, EIO, 1, kAlways},
+     Operation::kSioOpen,
+     SIO_SET_STATE_FAILED,
+     "",
+     After::kClosed,
+     {}},
+    {"EioAtClose",
+     {Call::kClose, EIO, 0, kAlways},
+     Operation::kSioClose,
+     SIO_IO_FAILED,
+     "",
+     After::kClosed,
+     {}},
+};
+
+const LdiLineParams kLine{9600, 7, 0, 2};
+
+int OpenDescriptors() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count;
+}
+
+// Whether the tty was left exclusive (TIOCEXCL), asked on a descriptor of its own.
+bool LeftExclusive(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY;
+  int exclusive = 0;
+  const bool asked = ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+  close(fd);
+  return !asked || exclusive != 0;
+}
+
+class CommPosixFailure : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok()) << "openpty";
+    descriptors = OpenDescriptors();
+    ClearLog();
+  }
+  void TearDown() override {
+    syscalls = kSystemCalls;
+    if (handle != 0 && handle != kInvalidHandle) CommClose(handle);
+  }
+
+  void Arm(const Fault& fault) {
+    armed = fault;
+    calls = 0;
+    struck = 0;
+    interrupted = false;
+    syscalls = kFaulty;
+  }
+
+  struct Outcome {
+    int32_t result;
+    std::string bytes;
+  };
+
+  Outcome Run(const Case& c) {
+    if (c.operation != Operation::kSioOpen) {
+      EXPECT_EQ(SioOpen(pty.name().c_str(), &kLine, 0x0303, &handle), SIO_OK);
+      EXPECT_EQ(SioSetReadTimeout(handle, 10), 100);  // 100 ms a byte
+    }
+    switch (c.operation) {
+      case Operation::kSioOpen: {
+        Arm(c.fault);
+        const int32_t result = SioOpen(pty.name().c_str(), &kLine, 0x0303, &handle);
+        syscalls = kSystemCalls;
+        return {result, ""};
+      }
+      case Operation::kReadReply:
+      case Operation::kCommRead:
+        return ReadTheReply(c);
+      case Operation::kSend: {
+        ClearLog();
+        Arm(c.fault);
+        const int32_t result = Send("N01TA*\r", 7, handle, 0);
+        syscalls = kSystemCalls;
+        return {result, pty.Take(7, 200)};
+      }
+      case Operation::kCommWrite: {
+        EXPECT_TRUE(CommSetTimeouts(handle, CommTimeouts{0, 0, 100, 0, 50}));
+        Arm(c.fault);
+        uint32_t put = 99;
+        const bool ok = CommWrite(handle, "N01TA*\r", 7, &put);
+        syscalls = kSystemCalls;
+        EXPECT_EQ(put, 0u);
+        return {ok ? 1 : 0, pty.Take(7, 200)};
+      }
+      case Operation::kSioClose: {
+        Arm(c.fault);
+        const int32_t result = SioClose(handle);
+        syscalls = kSystemCalls;
+        return {result, ""};
+      }
+      case Operation::kSleep: {
+        Arm(c.fault);
+        const auto start = std::chrono::steady_clock::now();
+        CommSleep(30);
+        const auto took = std::chrono::steady_clock::now() - start;
+        syscalls = kSystemCalls;
+        return {took >= std::chrono::milliseconds(30) ? 0 : 1, ""};
+      }
+    }
+    return {-1, ""};
+  }
+
+  // " 12." is waiting when the read begins; "5\r\n" comes 30 ms later.
+  Outcome ReadTheReply(const Case& c) {
+    pty.Put(" 12.");
+    QueueCounts counts{};
+    for (int i = 0; i < 1000 && CommClearError(handle, &counts) && counts.cbInQue < 4; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::thread controller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      pty.Put("5\r\n");
+    });
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    Outcome outcome{};
+    Arm(c.fault);
+    if (c.operation == Operation::kReadReply) {
+      size_t length = 0;
+      outcome.result = ReadReply(buffer, sizeof buffer, handle, &length);
+      outcome.bytes = std::string(buffer, std::strcspn(buffer, "#"));
+      if (outcome.result == 0) {
+        EXPECT_EQ(length, 5u);
+      }
+    } else {
+      uint32_t got = 99;
+      outcome.result = CommRead(handle, buffer, 7, &got) ? 1 : 0;
+      outcome.bytes = std::string(buffer, got);
+    }
+    syscalls = kSystemCalls;
+    controller.join();
+    return outcome;
+  }
+
+  // The port still reads and writes, once the fault is gone. The rest of a
+  // reply may come ahead of "ok".
+  void ExpectUsable() {
+    ASSERT_NE(CommNotes(handle), nullptr);
+    ASSERT_TRUE(CommSetTimeouts(handle, CommTimeouts{0, 0, 200, 0, 0}));
+    pty.Put("ok");
+    char bytes[64] = {};
+    uint32_t got = 0;
+    EXPECT_TRUE(CommRead(handle, bytes, sizeof bytes, &got));
+    EXPECT_TRUE(std::string(bytes, got).ends_with("ok")) << std::string(bytes, got);
+    pty.Take(64, 50);
+    EXPECT_TRUE(CommWrite(handle, "hi", 2, &got));
+    EXPECT_EQ(pty.Take(2), "hi");
+  }
+
+  // Nothing of the port is left: no record, no descriptor, no exclusive tty,
+  // and the device opens again.
+  void ExpectClosed() {
+    EXPECT_EQ(CommNotes(handle), nullptr);
+    handle = 0;
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_FALSE(LeftExclusive(pty.path()));
+    const CommHandle again = CommOpen(pty.name().c_str());
+    EXPECT_NE(again, kInvalidHandle);
+    if (again != kInvalidHandle) {
+      EXPECT_TRUE(CommClose(again));
+    }
+  }
+
+  Pty pty;
+  CommHandle handle = 0;
+  int descriptors = -1;
+};
+
+TEST_P(CommPosixFailure, GivesTheNamedResultKeepsTheBytesAndLeavesNoHalfOpenPort) {
+  const Case& c = GetParam();
+  const Outcome outcome = Run(c);
+  EXPECT_GT(struck, 0) << "the fault never struck";
+  EXPECT_EQ(outcome.result, c.result);
+  EXPECT_EQ(outcome.bytes, c.bytes);
+  if (c.operation == Operation::kSend) {
+    EXPECT_EQ(LogTexts(), c.log);
+  }
+  if (c.after == After::kUsable) {
+    ExpectUsable();
+  } else {
+    ExpectClosed();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CommPosixFailure, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tcudv::test
