@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -229,14 +230,24 @@ int OpenDescriptors() {
   return count;
 }
 
+enum class Exclusive { kNo, kYes, kUnknown };
+
 // Whether the tty was left exclusive (TIOCEXCL), asked on a descriptor of its own.
-bool LeftExclusive(const std::string& path) {
+Exclusive ExclusiveNow(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == EBUSY;
+  if (fd < 0) return errno == EBUSY ? Exclusive::kYes : Exclusive::kUnknown;
   int exclusive = 0;
   const bool asked = ioctl(fd, TIOCGEXCL, &exclusive) == 0;
   close(fd);
-  return !asked || exclusive != 0;
+  if (!asked) return Exclusive::kUnknown;
+  return exclusive != 0 ? Exclusive::kYes : Exclusive::kNo;
+}
+
+// qemu's user-mode emulation does not pass TIOCGEXCL on to the kernel: only a
+// run that ctest marks as emulated may go without the answer.
+bool Emulated() {
+  const char* emulator = std::getenv("TCUDVNT_EMULATOR");
+  return emulator != nullptr && *emulator != '\0';
 }
 
 class CommPosixFailure : public ::testing::TestWithParam<Case> {
@@ -366,7 +377,12 @@ class CommPosixFailure : public ::testing::TestWithParam<Case> {
     EXPECT_EQ(CommNotes(handle), nullptr);
     handle = 0;
     EXPECT_EQ(OpenDescriptors(), descriptors);
-    EXPECT_FALSE(LeftExclusive(pty.path()));
+    const Exclusive exclusive = ExclusiveNow(pty.path());
+    if (exclusive == Exclusive::kUnknown) {
+      EXPECT_TRUE(Emulated()) << "TIOCGEXCL failed outside an emulator";
+    } else {
+      EXPECT_EQ(exclusive, Exclusive::kNo);
+    }
     const CommHandle again = CommOpen(pty.name().c_str());
     EXPECT_NE(again, kInvalidHandle);
     if (again != kInvalidHandle) {
