@@ -343,7 +343,7 @@ class CommPosixFailure : public ::testing::TestWithParam<Case> {
       size_t length = 0;
       outcome.result = ReadReply(buffer, sizeof buffer, handle, &length);
       outcome.bytes = std::string(buffer, std::strcspn(buffer, "#"));
-      if (outcome.result == 0) {
+      if (outcome.result == REPLY_OK) {
         EXPECT_EQ(length, 5u);
       }
     } else {
