@@ -10,6 +10,7 @@
 #include "platform/comm.h"
 #include "platform/comm_posix_line_control.h"
 #include "platform/comm_posix_line_speed.h"
+#include "platform/comm_posix_optional_flags.h"
 #include "platform/comm_posix_port_table.h"
 #include "platform/comm_posix_syscalls.h"
 
@@ -18,19 +19,6 @@ namespace tcudv {
 using namespace posix;
 
 namespace {
-
-// Mark and space parity and hardware flow control, where the system has them;
-// 0 where it has not, so that asking for them fails and reading finds none.
-#ifdef CMSPAR
-constexpr tcflag_t kCmspar = CMSPAR;
-#else
-constexpr tcflag_t kCmspar = 0;
-#endif
-#ifdef CRTSCTS
-constexpr tcflag_t kCrtscts = CRTSCTS;
-#else
-constexpr tcflag_t kCrtscts = 0;
-#endif
 
 // A value of a framing field and the c_cflag bits that carry it. The first pair
 // of a field is what flags no pair has are read as.

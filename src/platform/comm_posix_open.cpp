@@ -10,6 +10,7 @@
 
 #include "platform/comm.h"
 #include "platform/comm_posix_line_control.h"
+#include "platform/comm_posix_optional_flags.h"
 #include "platform/comm_posix_port_table.h"
 #include "platform/comm_posix_syscalls.h"
 #include "platform/fresh_port.h"
@@ -19,18 +20,6 @@ namespace tcudv {
 using namespace posix;
 
 namespace {
-
-// Input flags that only some systems have: 0 where there is no such flag.
-#ifdef IUCLC
-constexpr tcflag_t kIuclc = IUCLC;
-#else
-constexpr tcflag_t kIuclc = 0;
-#endif
-#ifdef IMAXBEL
-constexpr tcflag_t kImaxbel = IMAXBEL;
-#else
-constexpr tcflag_t kImaxbel = 0;
-#endif
 
 // A name that starts with "/", "./" or "../" is taken as a path.
 bool IsPath(const char* name) {
