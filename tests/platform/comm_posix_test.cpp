@@ -208,7 +208,7 @@ TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
   close(filler);
 
   const auto start = Clock::now();
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_FAILED);
   const int64_t took = MsSince(start);
   EXPECT_GE(took, 5000);
   EXPECT_LT(took, 30000);
@@ -226,7 +226,7 @@ TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
   });
   char reply[32];
   size_t length = 0;
-  EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), 0);
+  EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), REPLY_OK);
   controller.join();
   EXPECT_STREQ(reply, " 12.5\r\n");
 }
@@ -236,7 +236,7 @@ TEST_F(PtyTest, RtsCallsFailOnAPtyAndSendLogsThemAndSucceeds) {
   EXPECT_FALSE(CommSetRts(handle));
   EXPECT_FALSE(CommClearRts(handle));
   ClearLog();
-  EXPECT_EQ(Send("N01TA*\r", 7, handle, 10), 0);
+  EXPECT_EQ(Send("N01TA*\r", 7, handle, 10), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{"LDIYY> Send() EscapeCommFunction() failed",
                                "LDIYY> Send() EscapeCommFunction() failed"}));
   EXPECT_EQ(pty.Take(7), "N01TA*\r");
@@ -256,10 +256,10 @@ TEST_F(PtyTest, AReplyLineWrittenByTheControllerIsReadWhole) {
     answered = true;
   });
   ASSERT_EQ(SioPurgeInput(handle), SIO_OK);
-  EXPECT_EQ(Send("N01TA*\r", 7, handle, 0), 0);
+  EXPECT_EQ(Send("N01TA*\r", 7, handle, 0), SEND_OK);
   char reply[32];
   size_t length = 0;
-  EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), 0);
+  EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), REPLY_OK);
   controller.join();
   EXPECT_TRUE(answered);
   EXPECT_STREQ(reply, " 123.4\r\n");
@@ -272,7 +272,7 @@ TEST_F(PtyTest, AnOverlongReplyEndsWithOneAndLeavesTheRest) {
   char buffer[40];
   std::memset(buffer, '#', sizeof buffer);
   size_t length = 0;
-  EXPECT_EQ(ReadReply(buffer, 32, handle, &length), 1);
+  EXPECT_EQ(ReadReply(buffer, 32, handle, &length), REPLY_TOO_LONG);
   EXPECT_EQ(std::string(buffer + 32, 8), std::string(8, '#'));
   QueueCounts counts{};
   ASSERT_TRUE(CommClearError(handle, &counts));
@@ -432,13 +432,13 @@ TEST(CommPosixNul, SioOpenAndSendOnNul) {
   CommHandle h = 0;
   ASSERT_EQ(SioOpen("NUL", &kLine, 0x0303, &h), SIO_OK);
   ClearLog();
-  EXPECT_EQ(Send("N01TA*\r", 7, h, 0), 0);
+  EXPECT_EQ(Send("N01TA*\r", 7, h, 0), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{"LDIYY> Send() EscapeCommFunction() failed",
                                "LDIYY> Send() ClearCommError() failed",
                                "LDIYY> Send() EscapeCommFunction() failed"}));
   char reply[32];
   size_t length = 0;
-  EXPECT_EQ(ReadReply(reply, sizeof reply, h, &length), 1);
+  EXPECT_EQ(ReadReply(reply, sizeof reply, h, &length), REPLY_FAILED);
   EXPECT_EQ(SioClose(h), SIO_OK);
 }
 
