@@ -47,7 +47,7 @@ int SetTermios(int fd, const termios& t) {
 }
 
 bool CloseOnce(int fd) {
-  return syscalls.close(fd) == 0 || errno == EINTR;
+  return syscalls.close(fd) == 0 || errno != EBADF;
 }
 
 }  // namespace tcudv::posix

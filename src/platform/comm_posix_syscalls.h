@@ -53,9 +53,11 @@ int Ioctl(int fd, unsigned long request, void* argument = nullptr);
 int GetTermios(int fd, termios* t);
 int SetTermios(int fd, const termios& t);
 
-// Closes a descriptor once. Linux releases the descriptor before it reports
-// EINTR, so that is a close that happened; a second close could take a
-// descriptor that another thread has just been given.
+// Closes a descriptor once; false only for a descriptor that was not open.
+// Linux releases the descriptor whatever else close reports (EINTR, EIO of a
+// last flush), so that is a close that happened: a second close could take a
+// descriptor another thread has just been given, and a reported failure would
+// leave the caller a handle that the next open may be given too.
 bool CloseOnce(int fd);
 
 }  // namespace tcudv::posix

@@ -214,8 +214,8 @@ const Case kCases[] = {
     {"EioAtTcsetattrOfRawMode",    {Call::kTcsetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SIO_OPEN_FAILED,      "", After::kClosed, {}},
     {"EioAtTcgetattrOfLineState",  {Call::kTcgetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SIO_GET_STATE_FAILED, "", After::kClosed, {}},
     {"EioAtTcsetattrOfLineState",  {Call::kTcsetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SIO_SET_STATE_FAILED, "", After::kClosed, {}},
-    // The close failed, yet the port is gone.
-    {"EioAtClose",                 {Call::kClose, EIO, 0, kAlways},            Operation::kSioClose,  SIO_IO_FAILED,        "", After::kClosed, {}},
+    // The last flush failed, yet the descriptor is released: the close happened.
+    {"EioAtClose",                 {Call::kClose, EIO, 0, kAlways},            Operation::kSioClose,  SIO_OK,               "", After::kClosed, {}},
 };
 // clang-format on
 
