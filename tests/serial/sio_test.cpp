@@ -79,13 +79,8 @@ TEST_F(SioOpenTest, TheColdStartWordConfiguresEverything) {
   EXPECT_EQ(s.fDtrControl, DTR_CONTROL_ENABLE);
   EXPECT_EQ(s.fRtsControl, RTS_CONTROL_ENABLE);
   EXPECT_TRUE(s.fParity);
-  const CommTimeouts t = fake::DeviceNamed("COM1").timeouts;
-  EXPECT_EQ(t.readIntervalTimeout, 0u);
-  EXPECT_EQ(t.readTotalTimeoutMultiplier, 0u);
-  EXPECT_EQ(t.readTotalTimeoutConstant, 1000u);
   // No write waits for ever: 5 s and 10 ms a byte.
-  EXPECT_EQ(t.writeTotalTimeoutMultiplier, 10u);
-  EXPECT_EQ(t.writeTotalTimeoutConstant, 5000u);
+  EXPECT_EQ(ValuesOf(fake::DeviceNamed("COM1").timeouts), (TimeoutValues{0, 0, 1000, 10, 5000}));
 }
 
 TEST_F(SioOpenTest, AWordThatSelectsNothingStillAppliesLineTimeoutsAndErrorChar) {
@@ -301,12 +296,7 @@ TEST_F(SioPortTest, SetReadTimeoutSevenAfterOpen) {
 TEST_F(SioPortTest, SetReadTimeoutTruncatesThePreviousAndKeepsTheOtherFields) {
   Port().timeouts = CommTimeouts{5, 6, 15, 8, 9};
   EXPECT_EQ(SioSetReadTimeout(handle, 3), 1);
-  const CommTimeouts t = Port().timeouts;
-  EXPECT_EQ(t.readIntervalTimeout, 5u);
-  EXPECT_EQ(t.readTotalTimeoutMultiplier, 6u);
-  EXPECT_EQ(t.readTotalTimeoutConstant, 30u);
-  EXPECT_EQ(t.writeTotalTimeoutMultiplier, 8u);
-  EXPECT_EQ(t.writeTotalTimeoutConstant, 9u);
+  EXPECT_EQ(ValuesOf(Port().timeouts), (TimeoutValues{5, 6, 30, 8, 9}));
 }
 
 TEST_F(SioPortTest, SetReadTimeoutZero) {
@@ -388,14 +378,7 @@ TEST_F(SioPortTest, PurgeRestoresTheTimeoutsExactly) {
     Port().timeouts = kept;
     Port().input = "x";
     EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-    const CommTimeouts t = Port().timeouts;
-    EXPECT_EQ(
-        std::vector<uint32_t>({t.readIntervalTimeout, t.readTotalTimeoutMultiplier,
-                               t.readTotalTimeoutConstant, t.writeTotalTimeoutMultiplier,
-                               t.writeTotalTimeoutConstant}),
-        std::vector<uint32_t>({kept.readIntervalTimeout, kept.readTotalTimeoutMultiplier,
-                               kept.readTotalTimeoutConstant, kept.writeTotalTimeoutMultiplier,
-                               kept.writeTotalTimeoutConstant}));
+    EXPECT_EQ(ValuesOf(Port().timeouts), ValuesOf(kept));
   }
 }
 
