@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "fixed_log.h"
 #include "ldi.h"
 #include "support/allocation_counter.h"
 #include "support/driver_instance.h"
+#include "support/fixed_log.h"
 #include "support/pty_controller.h"
 #include "support/temp_directory.h"
 
@@ -43,11 +43,7 @@ class Instance {
   // One LdiMain call, counted; checks its result and that nothing was allocated.
   void Expect(const char* what, uint32_t operation, void* record, int32_t expected,
               void* workspacePointer) {
-    LdiCall call{};
-    call.workspace = workspacePointer;
-    call.operation = operation;
-    call.instance = kInstance;
-    call.record = record;
+    LdiCall call = CallRecord(workspacePointer, kInstance, operation, record);
     int32_t result = -1;
     AllocationCount count;
     {
@@ -58,6 +54,7 @@ class Instance {
     EXPECT_EQ(count.allocations, 0u) << what;
     EXPECT_EQ(count.releases, 0u) << what;
     EXPECT_EQ(result, expected) << what << "; last log line: " << LastFixedLogLine();
+    EXPECT_STREQ(TakeFixedLogFault(), nullptr) << what << "; last log line: " << LastFixedLogLine();
   }
 
   void Expect(const char* what, uint32_t operation, void* record, int32_t expected) {
@@ -140,17 +137,24 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   Gate ost(1, 'W', 18, 1);
   driver.Expect("read an OST bit", LDI_OP_SINGLE_READ, &ost.io, LDI_OK);
   EXPECT_EQ(ost.Word(), 1);
-  Gate pwr(1, 'W', 3);
-  driver.Expect("read unanswered PWR", LDI_OP_SINGLE_READ, &pwr.io, LDI_REFUSED);
-  Gate dead(2, 'L', 2);
-  driver.Expect("read from a dead node", LDI_OP_SINGLE_READ, &dead.io, LDI_FAILED);
-  Gate garbage(1, 'L', 4);
-  driver.Expect("read an invalid reply", LDI_OP_SINGLE_READ, &garbage.io, LDI_FAILED);
-  Gate ctr(1, 'W', 16);
-  driver.Expect("read CTR", LDI_OP_SINGLE_READ, &ctr.io, LDI_REFUSED);
-  Gate longLine(1, 'W', 6);
-  // The rest of the long line is waited out, so the node test gets TMP's own reply.
-  driver.Expect("read a long line", LDI_OP_SINGLE_READ, &longLine.io, LDI_REFUSED);
+  const struct {
+    const char* what;
+    uint32_t node;
+    char type;
+    uint32_t param;
+    int32_t result;
+  } failedReads[] = {
+      {"read unanswered PWR", 1, 'W', 3, LDI_REFUSED},
+      {"read from a dead node", 2, 'L', 2, LDI_FAILED},
+      {"read an invalid reply", 1, 'L', 4, LDI_FAILED},
+      {"read CTR", 1, 'W', 16, LDI_REFUSED},
+      // The rest of the long line is waited out, so the node test gets TMP's own reply.
+      {"read a long line", 1, 'W', 6, LDI_REFUSED},
+  };
+  for (const auto& r : failedReads) {
+    Gate gate(r.node, r.type, r.param);
+    driver.Expect(r.what, LDI_OP_SINGLE_READ, &gate.io, r.result);
+  }
 
   Gate setpoint(1, 'L', 2);
   setpoint.SetFloat(150.5f);
@@ -159,6 +163,7 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   driver.Expect("write a value too wide", LDI_OP_SINGLE_WRITE, &setpoint.io, LDI_REFUSED);
   Gate tmp(1, 'L', 0);
   driver.Expect("write TMP", LDI_OP_SINGLE_WRITE, &tmp.io, LDI_REFUSED);
+  Gate ctr(1, 'W', 16);
   ctr.SetWord(2);
   driver.Expect("write CTR 2", LDI_OP_SINGLE_WRITE, &ctr.io, LDI_OK);
   ctr.SetWord(3);

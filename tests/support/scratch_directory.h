@@ -1,16 +1,20 @@
-// A fresh empty directory made the process's current one, removed at exit, so
-// that the driver's initialisation file is the fuzzer's own and nothing else.
-#ifndef TCUDVNT_FUZZ_SCRATCH_DIRECTORY_H
-#define TCUDVNT_FUZZ_SCRATCH_DIRECTORY_H
+// The temporary directory of a program without a test framework's assertions
+// (the fuzzers): a fresh empty directory made the process's current one and
+// removed at exit, so that the driver's initialisation file is the program's
+// own and nothing else. Where it cannot do its job it fails (fail.h).
+#ifndef TCUDVNT_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
+#define TCUDVNT_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
 
-namespace tcudv::fuzz {
+#include <cstddef>
 
-// Aborts when the directory cannot be made.
+namespace tcudv::test {
+
+// Made once; later calls keep the first directory.
 void EnterScratchDirectory();
 
-// Writes the bytes as the file of that name in the scratch directory.
-void WriteScratchFile(const char* name, const void* bytes, unsigned long size);
+// Writes the bytes as the file of that name in the current directory.
+void WriteScratchFile(const char* name, const void* bytes, size_t size);
 
-}  // namespace tcudv::fuzz
+}  // namespace tcudv::test
 
 #endif

@@ -1,5 +1,5 @@
-// The benchmarks' host log takes every line and does nothing with it, so that
-// what is measured is the driver's own work.
+// A host log that takes every line and does nothing with it: for the
+// benchmarks, so that what is measured is the driver's own work.
 extern "C" int marvex_err(int, const char*, ...) {
   return 0;
 }
