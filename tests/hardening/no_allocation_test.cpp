@@ -137,44 +137,41 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   Gate ost(1, 'W', 18, 1);
   driver.Expect("read an OST bit", LDI_OP_SINGLE_READ, &ost.io, LDI_OK);
   EXPECT_EQ(ost.Word(), 1);
+  // Each on a gate of its own: the value is the float of an 'L' gate, else the word.
   const struct {
     const char* what;
+    uint32_t operation;
     uint32_t node;
     char type;
     uint32_t param;
+    int32_t bit;
+    float value;
     int32_t result;
-  } failedReads[] = {
-      {"read unanswered PWR", 1, 'W', 3, LDI_REFUSED},
-      {"read from a dead node", 2, 'L', 2, LDI_FAILED},
-      {"read an invalid reply", 1, 'L', 4, LDI_FAILED},
-      {"read CTR", 1, 'W', 16, LDI_REFUSED},
+  } calls[] = {
+      {"read unanswered PWR", LDI_OP_SINGLE_READ, 1, 'W', 3, -1, 0, LDI_REFUSED},
+      {"read from a dead node", LDI_OP_SINGLE_READ, 2, 'L', 2, -1, 0, LDI_FAILED},
+      {"read an invalid reply", LDI_OP_SINGLE_READ, 1, 'L', 4, -1, 0, LDI_FAILED},
+      {"read CTR", LDI_OP_SINGLE_READ, 1, 'W', 16, -1, 0, LDI_REFUSED},
       // The rest of the long line is waited out, so the node test gets TMP's own reply.
-      {"read a long line", 1, 'W', 6, LDI_REFUSED},
+      {"read a long line", LDI_OP_SINGLE_READ, 1, 'W', 6, -1, 0, LDI_REFUSED},
+      {"write SET", LDI_OP_SINGLE_WRITE, 1, 'L', 2, -1, 150.5f, LDI_OK},
+      {"write a value too wide", LDI_OP_SINGLE_WRITE, 1, 'L', 2, -1, 10000.0f, LDI_REFUSED},
+      {"write TMP", LDI_OP_SINGLE_WRITE, 1, 'L', 0, -1, 0, LDI_REFUSED},
+      {"write CTR 2", LDI_OP_SINGLE_WRITE, 1, 'W', 16, -1, 2, LDI_OK},
+      {"write CTR 3", LDI_OP_SINGLE_WRITE, 1, 'W', 16, -1, 3, LDI_REFUSED},
+      {"write A1R", LDI_OP_SINGLE_WRITE, 1, 'B', 26, -1, 0, LDI_OK},
+      {"bit write", LDI_OP_SINGLE_WRITE, 1, 'W', 5, 0, 0, LDI_OK},
+      {"bit write to a dead node", LDI_OP_SINGLE_WRITE, 2, 'W', 5, 0, 0, LDI_FAILED},
   };
-  for (const auto& r : failedReads) {
-    Gate gate(r.node, r.type, r.param);
-    driver.Expect(r.what, LDI_OP_SINGLE_READ, &gate.io, r.result);
+  for (const auto& c : calls) {
+    Gate gate(c.node, c.type, c.param, c.bit);
+    if (c.type == 'L') {
+      gate.SetFloat(c.value);
+    } else {
+      gate.SetWord(static_cast<uint16_t>(c.value));
+    }
+    driver.Expect(c.what, c.operation, &gate.io, c.result);
   }
-
-  Gate setpoint(1, 'L', 2);
-  setpoint.SetFloat(150.5f);
-  driver.Expect("write SET", LDI_OP_SINGLE_WRITE, &setpoint.io, LDI_OK);
-  setpoint.SetFloat(10000.0f);
-  driver.Expect("write a value too wide", LDI_OP_SINGLE_WRITE, &setpoint.io, LDI_REFUSED);
-  Gate tmp(1, 'L', 0);
-  driver.Expect("write TMP", LDI_OP_SINGLE_WRITE, &tmp.io, LDI_REFUSED);
-  Gate ctr(1, 'W', 16);
-  ctr.SetWord(2);
-  driver.Expect("write CTR 2", LDI_OP_SINGLE_WRITE, &ctr.io, LDI_OK);
-  ctr.SetWord(3);
-  driver.Expect("write CTR 3", LDI_OP_SINGLE_WRITE, &ctr.io, LDI_REFUSED);
-  Gate reset(1, 'B', 26);
-  driver.Expect("write A1R", LDI_OP_SINGLE_WRITE, &reset.io, LDI_OK);
-  Gate digit(1, 'W', 5, 0);
-  digit.SetWord(0);
-  driver.Expect("bit write", LDI_OP_SINGLE_WRITE, &digit.io, LDI_OK);
-  Gate deadDigit(2, 'W', 5, 0);
-  driver.Expect("bit write to a dead node", LDI_OP_SINGLE_WRITE, &deadDigit.io, LDI_FAILED);
 
   controller.SendUnasked("stale\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
