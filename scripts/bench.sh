@@ -3,21 +3,13 @@
 # of transaction under strace, and prints the benchmarks' table and the
 # side-by-side summary, with the machine it ran on. A measurement, not a test:
 # it fails only when it cannot run.
+# It installs what is missing first (scripts/setup.sh bench: the native
+# toolchain, Google Benchmark, libmodbus for the comparison, strace for the
+# count) and builds into build/bench; the traces go to a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# libmodbus (the comparison) and strace (the system-call count), only when missing.
-missing=()
-for package in libmodbus-dev strace; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "bench: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q --no-install-recommends "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; }
-fi
+bash scripts/setup.sh bench
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target tcudvnt_bench -j "$(nproc)"

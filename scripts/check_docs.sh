@@ -2,7 +2,7 @@
 # Fails on a link in README.md or docs/*.md whose file or #anchor does not
 # exist. Anchors are GitHub's: the heading in lower case, without punctuation,
 # blanks as dashes, and -1, -2, ... after a heading that came before. Links to
-# other sites are not followed: they need the network.
+# other sites are not followed: they need the network. It changes nothing.
 # Usage: scripts/check_docs.sh [TOP]   the folder that holds README.md and
 # docs/ (default the repository's; the release test gives the unpacked zip's)
 set -euo pipefail

@@ -3,7 +3,7 @@
 #   entry -> {core, protocol, params} -> {config, serial} -> platform -> base
 # A folder may include its own headers, any folder of a lower layer and the
 # public include/ldi.h; never a folder of its own layer or above, and never
-# tests/ or tools/. Every include names its folder ("serial/sio.h").
+# tests/ or tools/. Every include names its folder ("serial/sio.h"). It changes nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The demo: the simulator plays a line of four controllers (node 5 silent) on a
 # pseudo-terminal, and the host tool drives it through the real driver. It
-# needs only the native toolchain (setup's native purpose); without GoogleTest
-# the native build is configured without its tests.
+# needs only the native toolchain, which it installs when missing (setup's
+# native purpose); without GoogleTest the native build is configured without
+# its tests. It builds the tools into build/native and keeps the simulator's
+# files in a temporary folder, removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -10,8 +12,7 @@ source scripts/lib.sh
 
 bash scripts/setup.sh native
 tests=ON
-dpkg-query -W -f='${Status}\n' libgtest-dev libgmock-dev 2>/dev/null |
-  [ "$(grep -c 'install ok installed')" -eq 2 ] || tests=OFF
+package_installed libgtest-dev && package_installed libgmock-dev || tests=OFF
 cmake --preset native -DTCUDVNT_TESTS=$tests >/dev/null
 cmake --build --preset native --target tcudv tcudv-sim tcudvnt_shared
 
@@ -26,8 +27,7 @@ trap cleanup EXIT
 
 if ! sim_start "$work/port" "" "$sim" --nodes 1-3,5 --silent 5 --drift 0 \
   --log-file "$work/sim.log" || [ -z "$sim_pty" ]; then
-  echo "demo: the simulator did not start" >&2
-  exit 1
+  die "the simulator did not start"
 fi
 slave=$sim_pty
 port=${slave#/dev/}

@@ -2,17 +2,20 @@
 # The hardening steps of the test command: the whole test suite built with ASan
 # and UBSan, every fuzz target for a bounded time, and the seeded soak against
 # the simulator. Any failure, sanitizer report or leak fails the script.
+# It installs nothing (the test command's setup did); it builds build/sanitize
+# and build/fuzz, keeps the fuzzers' corpora, findings and logs in build/fuzz
+# and the soak's log in build/sanitize/soak.log.
 #   FUZZ_SECONDS  time per fuzz target (default 30)
 #   SOAK_SEED     the soak's seed (default: a new one, printed)
 #   SOAK_TRANSACTIONS  (default 20000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib.sh
 
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-30}
 soak_transactions=${SOAK_TRANSACTIONS:-20000}
-step() { printf '\n== %s\n' "$*"; }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

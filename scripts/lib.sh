@@ -1,5 +1,30 @@
-# Shell functions the project's scripts share: the simulator in the background,
-# and a tally of checks. Sourced, not run: source "$root/scripts/lib.sh".
+# shellcheck shell=bash
+# Shell functions the project's scripts share: steps and fatal errors, the
+# build's settings and the Debian packages present, the simulator in the
+# background, a tally of checks, and wine with its COM ports. Sourced, not
+# run: source "$root/scripts/lib.sh". It installs and changes nothing by itself.
+
+# step TEXT: the heading of a step of a long script.
+step() { printf '\n== %s\n' "$*"; }
+
+# die TEXT: "SCRIPT: TEXT" on stderr, SCRIPT the running script's name without
+# .sh, and exit 1.
+die() {
+  local name=${0##*/}
+  echo "${name%.sh}: $*" >&2
+  exit 1
+}
+
+# cmake_cache BUILD_DIR NAME: the value of NAME in the build's CMakeCache.txt,
+# empty when there is none.
+cmake_cache() {
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null || true
+}
+
+# package_installed PACKAGE: whether dpkg has the Debian package installed.
+package_installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
 
 # sim_start OUT ERR SIM [ARGS...]: runs the simulator SIM with ARGS in the
 # background, its standard output to OUT and, unless ERR is empty, its standard
@@ -64,6 +89,30 @@ check() {
 # check_summary NAME: "NAME: N checks, M failed".
 check_summary() {
   echo "$1: $checks checks, $failures failed"
+}
+
+# wine_env PREFIX: wine with the prefix PREFIX, no display, no Mono or Gecko
+# installer prompts, no wine chatter, for the rest of the script.
+wine_env() {
+  export WINEPREFIX=$1 WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
+  unset WAYLAND_DISPLAY
+}
+
+# wine_stop WINESERVER PORT...: the end of a run under wine, as from a trap: the
+# simulator stopped, the ports' links out of the prefix, the wineserver ended.
+wine_stop() {
+  local wineserver=$1
+  shift
+  sim_stop
+  wine_ports_remove "$@"
+  timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
+}
+
+# wine_record_passed HOST_DIR RECORD: the checksums of the three Windows files
+# of a run (HOST_DIR holds tcudv.exe with TCUDVNT.dll and MARVEX.DLL) into
+# RECORD, the proof scripts/release.sh asks for.
+wine_record_passed() {
+  (cd "$1" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$2"
 }
 
 # wine_ports WINE WINESERVER WORK PTY PORT...: in the prefix WINEPREFIX, makes

@@ -2,6 +2,7 @@
 # Writes a man page (section 1) made from a program's own --help texts, so the
 # page and the help say the same things: the program's --help is the
 # description, each COMMAND's "PROGRAM COMMAND --help" a section of its own.
+# It writes the page on stdout and changes nothing else.
 #
 # Usage: scripts/man_page.sh PROGRAM NAME VERSION SEE_ALSO [COMMAND...] >NAME.1
 #   PROGRAM   the built program to run (nothing else is read)

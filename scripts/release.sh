@@ -8,6 +8,8 @@
 # Only files that passed the wine run go in: the DLL, tcudv.exe and MARVEX.DLL
 # must be those whose checksums scripts/wine_test.sh recorded in
 # BUILD_DIR/wine/passed when it ran this build and every check passed.
+# It installs nothing; it builds BUILD_DIR (unless --no-build) and writes only
+# the zip, through a temporary folder.
 #
 # Usage: scripts/release.sh [--no-build] [BUILD_DIR [OUTPUT_DIR]]
 #   BUILD_DIR   the mingw-i686 build (default build/mingw-i686); configured with
@@ -17,6 +19,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
 build=true
 if [ "${1:-}" = --no-build ]; then
   build=false
@@ -24,11 +27,6 @@ if [ "${1:-}" = --no-build ]; then
 fi
 build_dir=$(realpath -m "${1:-$root/build/mingw-i686}")
 output_dir=$(realpath -m "${2:-$root/out}")
-
-die() {
-  echo "release: $*" >&2
-  exit 1
-}
 
 if $build; then
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
@@ -39,9 +37,9 @@ fi
 
 cache=$build_dir/CMakeCache.txt
 [ -f "$cache" ] || die "$build_dir is no CMake build"
-grep -q '^CMAKE_TOOLCHAIN_FILE:.*mingw-i686\.cmake$' "$cache" ||
+[[ $(cmake_cache "$build_dir" CMAKE_TOOLCHAIN_FILE) == *mingw-i686.cmake ]] ||
   die "$build_dir is not the mingw-i686 build: the release holds the 32-bit DLL"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$cache")
+version=$(cmake_cache "$build_dir" CMAKE_PROJECT_VERSION)
 [ -n "$version" ] || die "no project version in $cache"
 
 dll=$build_dir/src/TCUDVNT.dll

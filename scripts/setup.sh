@@ -5,6 +5,8 @@
 # Usage: scripts/setup.sh [PURPOSE]
 #   native  the demo and a native build without tests: the compiler, CMake and
 #           Ninja; nothing 32-bit, no wine, nothing outside the package manager
+#   bench   the benchmarks (scripts/bench.sh): the native toolchain, Google
+#           Benchmark, libmodbus (the comparison) and strace (the system-call count)
 #   test    (the default) everything the test command needs:
 #           - the Debian packages (with the i386 architecture for wine32 and
 #             the -m32 suite);
@@ -18,6 +20,7 @@
 # machine that cannot have it: not root, or no binfmt_misc); the test command
 # then skips the 32-bit runs.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 qemu_dir=${TCUDVNT_QEMU_DIR:-/opt/tcudvnt-qemu}
 qemu=$qemu_dir/root/usr/bin/qemu-i386
@@ -33,6 +36,10 @@ native_packages=(cmake ninja-build g++)
 case $purpose in
   native)
     packages=("${native_packages[@]}")
+    with_32bit=false
+    ;;
+  bench)
+    packages=("${native_packages[@]}" libbenchmark-dev libmodbus-dev strace)
     with_32bit=false
     ;;
   test)
@@ -56,12 +63,13 @@ case $purpose in
     fi
     ;;
   *)
-    echo "usage: scripts/setup.sh [native|test]" >&2
+    echo "usage: scripts/setup.sh [native|bench|test]" >&2
     exit 2
     ;;
 esac
 
 say() { echo "setup: $*"; }
+# lib.sh's die, with the way out for a machine without the 32-bit runs.
 die() {
   echo "setup: $*" >&2
   if $with_32bit; then
@@ -84,9 +92,7 @@ fi
 
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  package_installed "$package" || missing+=("$package")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

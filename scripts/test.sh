@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds every target, runs every test.
+# It installs with scripts/setup.sh test (Debian packages, qemu-i386 under
+# /opt/tcudvnt-qemu, a binfmt_misc handler), builds every preset into build/,
+# writes the Debian package and the release zip into out/, and as root installs
+# and removes the package tcudvnt (never replacing one installed before).
 # TCUDVNT_NO_32BIT=1 leaves out what needs 32-bit code to run here (the i386
 # suite under qemu-i386, the wine run of the i686 DLL, the release zip that only
 # a DLL which passed that run may go into), for a machine that cannot have it:
 # not root, or no binfmt_misc. CI never sets it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-step() { printf '\n== %s\n' "$*"; }
+source scripts/lib.sh
 
 with_32bit=true
 [ "${TCUDVNT_NO_32BIT:-}" != 1 ] || with_32bit=false
@@ -57,7 +60,7 @@ if $with_32bit; then
 
   step "release: the zip of the DLL that passed the run, and the zip as unpacked under wine32"
   bash scripts/release.sh --no-build build/mingw-i686
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/mingw-i686/CMakeCache.txt)
+  version=$(cmake_cache build/mingw-i686 CMAKE_PROJECT_VERSION)
   bash tests/release/unpacked_zip_test.sh "out/TCUDVNT-$version.zip" build/mingw-i686 build/native
 else
   step "32-bit runs OFF (TCUDVNT_NO_32BIT=1): no i386 suite, no wine run of the i686 DLL, no release zip"

@@ -6,12 +6,17 @@
 #include <cstdint>
 
 #include "base/limits.h"
+#include "base/port_settings.h"
 #include "ldi.h"
 
 namespace tcudv {
 
 inline constexpr uint16_t kDefaultFrameGap = 100;
-inline constexpr uint16_t kColdStartPortSettings = 0x0303;
+// DTR up while the port is open, RTS left to Send, which raises it around each frame.
+inline constexpr uint16_t kColdStartPortSettings = PS_DTR_ENABLE | PS_RTS_ENABLE;
+// The reply time-out and line parameters GetLdiInfo reports as the driver's,
+// and the ones ColdStart falls back on.
+inline constexpr int32_t kDefaultReplyTimeout = 4;  // 40 ms
 // 9600 baud, 7 data bits, even parity, one stop bit.
 inline constexpr LdiLineParams kDefaultLineParams{9600, 7, 0, 2};
 

@@ -1,5 +1,7 @@
 #include "core/reply_timeout.h"
 
+#include "base/workspace.h"
+
 namespace tcudv {
 
 int32_t UsableReplyTimeout(int64_t requested) {

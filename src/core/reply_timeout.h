@@ -6,11 +6,11 @@
 
 namespace tcudv {
 
-inline constexpr int32_t kDefaultReplyTimeout = 4;  // 40 ms
-inline constexpr int32_t kMaxReplyTimeout = 6000;   // 60 s
+inline constexpr int32_t kMaxReplyTimeout = 6000;  // 60 s
 
 // 0 would make every read wait for ever and a negative one wraps into weeks:
-// both become the default. Anything above the maximum becomes the maximum.
+// both become the driver's default (kDefaultReplyTimeout, base/workspace.h).
+// Anything above the maximum becomes the maximum.
 int32_t UsableReplyTimeout(int64_t requested);
 
 }  // namespace tcudv

@@ -49,7 +49,7 @@ int32_t GetLdiInfo(LdiCall* call) {
   info->name = kNameText;
   info->banner = kBanner.bytes;
   info->workspaceSize = LDI_WORKSPACE_SIZE;
-  info->defaultReplyTimeout = 4;
+  info->defaultReplyTimeout = kDefaultReplyTimeout;
   info->defaultLineParams = kDefaultLineParams;
   info->unused28 = 0;
   HostLog(kLogInfo, "LDIYY> GetLdiInfo() exited");

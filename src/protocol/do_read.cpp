@@ -32,11 +32,9 @@ uint8_t GateZeroTest(LdiCall* call, LdiGateIo& io, uint32_t operation) {
 }  // namespace
 
 uint8_t DoRead(LdiCall* call, uint32_t operation) {
-  LdiGateIo* const io = GateIoOf(call);
+  LdiGateIo* const io = GateIoOnOpenPort(call);
   if (io == nullptr) return LDI_REFUSED;
   Workspace& ws = *WorkspaceOf(call);
-  if (ws.portHandle == 0) return LDI_REFUSED;
-  if (!GateRecordInRange(*io)) return LDI_REFUSED;
 
   // Send empties the input right before every frame; a read that sends none
   // still leaves the input empty, as every read does.
@@ -57,13 +55,13 @@ uint8_t DoRead(LdiCall* call, uint32_t operation) {
     --left;
     const int attempt = kAttempts - left;
     result = LDI_OK;
-    if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap) != 0) {
+    if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap) != SEND_OK) {
       result = LDI_FAILED;
       HostLog(kLogInfo, "LDIYY> DoRead() Send request error retry %d for gate %d", attempt, gate);
       continue;
     }
     // A failed reply makes the line be quiet before the next frame (see Send).
-    if (ReadReply(ws.replyBuffer, sizeof ws.replyBuffer, ws.portHandle, &replyLength) != 0) {
+    if (ReadReply(ws.replyBuffer, sizeof ws.replyBuffer, ws.portHandle, &replyLength) != REPLY_OK) {
       if (io->param == kParamTmp) {
         result = LDI_FAILED;
         HostLog(kLogInfo, "LDIYY> DoRead() Read reply error retry %d for gate 0", attempt);

@@ -12,11 +12,9 @@
 
 namespace tcudv {
 int32_t DoWrite(LdiCall* call, uint32_t operation) {
-  LdiGateIo* const io = GateIoOf(call);
+  LdiGateIo* const io = GateIoOnOpenPort(call);
   if (io == nullptr) return LDI_REFUSED;
   Workspace& ws = *WorkspaceOf(call);
-  if (ws.portHandle == 0) return LDI_REFUSED;
-  if (!GateRecordInRange(*io)) return LDI_REFUSED;
   if (!IsWritable(io->param)) {
     HostLog(kLogInfo, "LDIYY> Gate %u cannot be written.", static_cast<unsigned>(io->param));
     return LDI_REFUSED;
@@ -28,7 +26,7 @@ int32_t DoWrite(LdiCall* call, uint32_t operation) {
   const auto length = static_cast<uint16_t>(strnlen(ws.requestBuffer, sizeof ws.requestBuffer));
   // Send empties the input right before the frame goes out.
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap) == 0) return LDI_OK;
+    if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap) == SEND_OK) return LDI_OK;
     HostLog(kLogInfo, "LDIYY> DoWrite() Send request error retry %d", attempt);
   }
   return LDI_FAILED;

@@ -116,6 +116,23 @@ uint32_t Remaining(const LineMemory& memory, uint32_t since, uint32_t now, uint3
   return !memory.exchanged || passed >= wanted ? 0 : wanted - passed;
 }
 
+// What the wait found, said once in the log and once in the result.
+int32_t Report(bool readFailed, bool bounded, const Discards& discards) {
+  if (readFailed) {
+    HostLog(kLogInfo, kReadFailed, discards.All());
+    return QUIET_READ_FAILED;
+  }
+  if (bounded) {
+    HostLog(kLogInfo, kNotQuiet, discards.All());
+    return QUIET_BOUND_REACHED;
+  }
+  if (discards.Late() != 0) {
+    HostLog(kLogInfo, kLateDiscarded, discards.Late());
+    return QUIET_LATE_DISCARDED;
+  }
+  return QUIET_OK;
+}
+
 void NoteLateness(uint32_t late, LineMemory& memory) {
   if (late != 0) {
     if (!memory.lateReplies) HostLog(kLogInfo, kLateStarts);
@@ -130,8 +147,8 @@ void NoteLateness(uint32_t late, LineMemory& memory) {
 
 }  // namespace
 
-void AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
-                    LineMemory& memory) {
+int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
+                       LineMemory& memory) {
   const uint32_t timeout = kept.readTotalTimeoutConstant;
   const bool strict = memory.quietOwed != 0 || memory.lateReplies;
   const uint32_t quiet = strict ? timeout : std::min(gapMs, timeout);
@@ -174,14 +191,9 @@ void AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
     }
   }
 
-  if (readFailed) {
-    HostLog(kLogInfo, kReadFailed, discards.All());
-  } else if (bounded) {
-    HostLog(kLogInfo, kNotQuiet, discards.All());
-  } else if (discards.Late() != 0) {
-    HostLog(kLogInfo, kLateDiscarded, discards.Late());
-  }
+  const int32_t result = Report(readFailed, bounded, discards);
   NoteLateness(discards.Late(), memory);
+  return result;
 }
 
 }  // namespace tcudv

@@ -26,6 +26,7 @@ const char kStuck[] = "LDIYY> Send() Output queue did not empty in time, frame a
 void AwaitFrameTime(CommHandle handle, uint16_t frameGap, LineMemory& memory) {
   CommTimeouts kept{};
   if (CommGetTimeouts(handle, &kept)) {
+    // The frame goes whatever the wait found: it has logged what that was.
     AwaitQuietLine(handle, kept, frameGap, memory);
     return;
   }
@@ -67,7 +68,7 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
   LineMemory memory{};
   if (!LoadLineMemory(handle, &memory)) {  // no open port of ours: nothing to wait for
     HostLog(kLogInfo, kNotSent);
-    return 2;
+    return SEND_FAILED;
   }
   AwaitFrameTime(handle, frameGap, memory);
   if (!CommSetRts(handle)) HostLog(kLogInfo, kRtsFailed);
@@ -83,11 +84,11 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
 
   if (!drained) {
     HostLog(kLogInfo, kStuck);
-    return 2;
+    return SEND_STUCK;
   }
-  if (writeResult == SIO_OK && written == length) return 0;
+  if (writeResult == SIO_OK && written == length) return SEND_OK;
   HostLog(kLogInfo, kNotSent);
-  return 2;
+  return SEND_FAILED;
 }
 
 }  // namespace tcudv

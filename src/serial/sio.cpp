@@ -1,7 +1,10 @@
 // The serial port library: eight routines over one port, no state, no log.
 #include "serial/sio.h"
 
+#include <cstddef>
 #include <cstring>
+
+#include "base/port_settings.h"
 
 namespace tcudv {
 namespace {
@@ -21,29 +24,45 @@ inline uint8_t LowByte(uint16_t field) {
   return static_cast<uint8_t>(field & 0xFFu);
 }
 
-// The port-settings word's three groups; in each the first row present decides.
+// A row of a group of the port-settings word: its bits set the field to the value.
+template <typename Field>
+struct SettingsRow {
+  uint16_t bits;
+  Field LineState::*field;
+  Field value;
+};
+
+inline constexpr SettingsRow<uint8_t> kDtrGroup[] = {
+    {PS_DTR_ENABLE, &LineState::fDtrControl, DTR_CONTROL_ENABLE},
+    {PS_DTR_HANDSHAKE, &LineState::fDtrControl, DTR_CONTROL_HANDSHAKE},
+};
+inline constexpr SettingsRow<uint8_t> kRtsGroup[] = {
+    {PS_RTS_ENABLE, &LineState::fRtsControl, RTS_CONTROL_ENABLE},
+    {PS_RTS_HANDSHAKE, &LineState::fRtsControl, RTS_CONTROL_HANDSHAKE},
+    {PS_RTS_TOGGLE, &LineState::fRtsControl, RTS_CONTROL_TOGGLE},
+};
+// The word only ever sets a handshake flag; it never clears one.
+inline constexpr SettingsRow<bool> kHandshakeGroup[] = {
+    {PS_CTS_FLOW, &LineState::fOutxCtsFlow, true},
+    {PS_DSR_FLOW, &LineState::fOutxDsrFlow, true},
+    {PS_DSR_SENSITIVITY, &LineState::fDsrSensitivity, true},
+};
+
+// The first row whose bits are in the word decides; none leaves the state as read.
+template <typename Field, size_t N>
+void ApplyGroup(uint16_t word, const SettingsRow<Field> (&group)[N], LineState* state) {
+  for (const SettingsRow<Field>& row : group) {
+    if ((word & row.bits) != 0) {
+      state->*row.field = row.value;
+      return;
+    }
+  }
+}
+
 void ApplyPortSettings(uint16_t word, LineState* state) {
-  if (word & 0x0101u) {
-    state->fDtrControl = DTR_CONTROL_ENABLE;
-  } else if (word & 0x8000u) {
-    state->fDtrControl = DTR_CONTROL_HANDSHAKE;
-  }
-
-  if (word & 0x0202u) {
-    state->fRtsControl = RTS_CONTROL_ENABLE;
-  } else if (word & 0x1000u) {
-    state->fRtsControl = RTS_CONTROL_HANDSHAKE;
-  } else if (word & 0x2000u) {
-    state->fRtsControl = RTS_CONTROL_TOGGLE;
-  }
-
-  if (word & 0x0010u) {
-    state->fOutxCtsFlow = true;
-  } else if (word & 0x0020u) {
-    state->fOutxDsrFlow = true;
-  } else if (word & 0x4000u) {
-    state->fDsrSensitivity = true;
-  }
+  ApplyGroup(word, kDtrGroup, state);
+  ApplyGroup(word, kRtsGroup, state);
+  ApplyGroup(word, kHandshakeGroup, state);
 }
 
 // A port opened without configuration keeps its read time-outs, but gets the write bound.
@@ -85,7 +104,7 @@ int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t port
   const CommTimeouts timeouts{0, 0, kOpenReadConstantMs, kWriteBoundPerByteMs, kWriteBoundMs};
   if (!CommSetTimeouts(port, timeouts)) {
     CommClose(port);
-    return SIO_OPEN_FAILED;
+    return SIO_TIMEOUTS_FAILED;
   }
 
   state.errorChar = kErrorChar;
@@ -143,7 +162,7 @@ int32_t SioPurgeInput(CommHandle handle) {
   } while (readOk && got == kDrainChunk && taken < bound);
 
   if (timed) CommSetTimeouts(handle, kept);
-  return readOk ? SIO_OK : SIO_OPEN_FAILED;
+  return readOk ? SIO_OK : SIO_DRAIN_FAILED;
 }
 
 int32_t SioSendBreak(uint32_t milliseconds, CommHandle handle) {

@@ -9,12 +9,17 @@
 
 namespace tcudv {
 
+// The library's results. Their numbers are the library's own and fixed; three
+// cases share 1 and the callers cannot tell them apart: the names say which
+// case a routine returns.
 inline constexpr int32_t SIO_OK = 0;
-inline constexpr int32_t SIO_OPEN_FAILED = 1;  // also: time-outs not set; last drain read failed
+inline constexpr int32_t SIO_OPEN_FAILED = 1;      // SioOpen: the device did not open
+inline constexpr int32_t SIO_TIMEOUTS_FAILED = 1;  // SioOpen: its time-outs not set, port closed
+inline constexpr int32_t SIO_DRAIN_FAILED = 1;     // SioPurgeInput: the last draining read failed
 inline constexpr int32_t SIO_SHORT_WRITE = 2;
-inline constexpr int32_t SIO_GET_STATE_FAILED = 4;
-inline constexpr int32_t SIO_SET_STATE_FAILED = 5;
-inline constexpr int32_t SIO_IO_FAILED = 7;  // read, write or close failed; read timed out
+inline constexpr int32_t SIO_GET_STATE_FAILED = 4;  // port closed again
+inline constexpr int32_t SIO_SET_STATE_FAILED = 5;  // port closed again
+inline constexpr int32_t SIO_IO_FAILED = 7;         // read, write or close failed; read timed out
 
 int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
                 CommHandle* handle);

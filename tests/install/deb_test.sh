@@ -13,7 +13,7 @@ source "$root/scripts/lib.sh"
 build=$(realpath -m "${1:-$root/build/native}")
 output=$(realpath -m "${2:-$root/out}")
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+version=$(cmake_cache "$build" CMAKE_PROJECT_VERSION)
 deb=$output/tcudvnt_${version}_$(dpkg --print-architecture).deb
 work=$(mktemp -d)
 installed_here=false
@@ -54,7 +54,7 @@ check "lintian finds no error" bash -c "! grep -q '^E: ' '$work/lintian.log'"
 # dpkg -i, use, dpkg -r.
 if [ "$(id -u)" -ne 0 ]; then
   echo "deb_test: skipped dpkg -i and dpkg -r: not root"
-elif dpkg-query -W -f='${Status}' tcudvnt 2>/dev/null | grep -q 'install ok installed'; then
+elif package_installed tcudvnt; then
   echo "deb_test: skipped dpkg -i and dpkg -r: a package tcudvnt is installed already ($(dpkg-query -W -f='${Version}' tcudvnt)), and is not replaced"
 else
   installed_here=true

@@ -5,7 +5,8 @@
 # installed driver by itself, reads against the installed simulator; hosts link
 # the driver through find_package and pkg-config; the man pages render without
 # warnings and are those the installed tools' --help make; the completion
-# scripts load.
+# scripts load. It installs into a temporary prefix, removed at the end, and
+# changes nothing else.
 # Usage: tests/install/install_test.sh [BUILD_DIR]   (default build/native, built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +23,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 bin=$prefix/bin
 libdir=$(dirname "$(find "$prefix" -name 'libtcudvnt.so.1' -print -quit)")
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+version=$(cmake_cache "$build" CMAKE_PROJECT_VERSION)
 
 installed() { [ -e "$prefix/$1" ]; }
 for file in bin/tcudv bin/tcudv-sim include/ldi.h share/man/man1/tcudv.1.gz share/man/man1/tcudv-sim.1.gz \

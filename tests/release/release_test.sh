@@ -3,7 +3,7 @@
 # files recorded as having passed the wine run go in, the exact file list, the
 # files being the ones built and in the repository, the PE check of the DLL
 # inside, the widths of the tools, and that the simulator's source in it builds
-# on its own.
+# on its own. It writes into BUILD_DIR/release-test only.
 # Usage: release_test.sh SOURCE_DIR BUILD_DIR OBJDUMP
 set -euo pipefail
 source_dir=$1 build_dir=$2 objdump=$3
@@ -28,13 +28,13 @@ release() { bash "$source_dir/scripts/release.sh" --no-build "$tree" "$work/out"
 refused() { ! release && grep -q "$1" "$work/release.log" && [ ! -e "$work/out" ]; }
 
 check "no zip without a passed wine run" refused "no wine run passed on $tree"
-(cd "$tree/tools/host" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$tree/wine/passed"
+wine_record_passed "$tree/tools/host" "$tree/wine/passed"
 printf 'x' >>"$tree/src/TCUDVNT.dll"
 check "no zip of a DLL other than the one that ran" refused "TCUDVNT.dll is not the TCUDVNT.dll that passed"
 cp "$build_dir/src/TCUDVNT.dll" "$tree/src/"
 sed -i '/ MARVEX.DLL$/d' "$tree/wine/passed"
 check "no zip when the run's MARVEX.DLL is not recorded" refused "MARVEX.DLL is not the MARVEX.DLL that passed"
-(cd "$tree/tools/host" && sha256sum TCUDVNT.dll tcudv.exe MARVEX.DLL) >"$tree/wine/passed"
+wine_record_passed "$tree/tools/host" "$tree/wine/passed"
 
 release || { cat "$work/release.log"; exit 1; }
 zips=("$work"/out/TCUDVNT-*.zip)

@@ -2,7 +2,8 @@
 # The release zip as a user meets it: unpacked into an empty folder, its
 # tools\tcudv.exe run under wine32 from there, exactly as unpacked and without
 # --driver: `info` loads ..\TCUDVNT.dll (the folder above the tool), and a read
-# on COM3 reaches the simulator through that driver.
+# on COM3 reaches the simulator through that driver. It changes only
+# MINGW_BUILD/wine: the unpacked zip in wine/unpacked, and COM3 in the prefix.
 # Usage: tests/release/unpacked_zip_test.sh ZIP [MINGW_BUILD [NATIVE_BUILD]]
 #   ZIP          the zip scripts/release.sh made
 #   MINGW_BUILD  the mingw-i686 build whose wine prefix is used (default
@@ -17,24 +18,14 @@ native=$(realpath -m "${3:-$root/build/native}")
 wine=${WINE:-/usr/lib/wine/wine}
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
 
-die() {
-  echo "unpacked_zip_test: $*" >&2
-  exit 1
-}
 [ -f "$zip_file" ] || die "no zip $zip_file"
 [ -f "$win/wine/prefix/system.reg" ] || die "no wine prefix in $win/wine: run scripts/wine_test.sh $win first"
 
-export WINEPREFIX=$win/wine/prefix WINEDEBUG=-all DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml="
-unset WAYLAND_DISPLAY
+wine_env "$win/wine/prefix"
 work=$win/wine/unpacked
 rm -rf "$work"
 mkdir -p "$work/empty"
-cleanup() {
-  sim_stop
-  wine_ports_remove COM3
-  timeout -k 5 30 "$wineserver" -k 2>/dev/null || true
-}
-trap cleanup EXIT
+trap 'wine_stop "$wineserver" COM3' EXIT
 
 unzip -q "$zip_file" -d "$work/empty"
 top=$(find "$work/empty" -mindepth 1 -maxdepth 1 -type d)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fake/fake_comm.h"
+#include "serial/quiet_line.h"
 #include "serial_test_support.h"
 #include "support/log_capture.h"
 
@@ -34,7 +35,7 @@ class LineTest : public ::testing::Test {
 // ---- Send ----
 
 TEST_F(LineTest, SendListensThroughTheGapRaisesRtsWritesDrainsAndDrops) {
-  EXPECT_EQ(Send("N01TA*", 6, handle, 100), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 100), SEND_OK);
   EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 0 0 100 0 0", "Read 1 -> ''",
                                   "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
                                   "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
@@ -44,7 +45,7 @@ TEST_F(LineTest, SendListensThroughTheGapRaisesRtsWritesDrainsAndDrops) {
 }
 
 TEST_F(LineTest, SendWithGapZeroTakesWhatIsWaitingAndRaisesRtsAtOnce) {
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
   EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "ClearError", "SetRts", "Write N01TA*",
                                   "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(fake::CallsOf(Op::SetRts).front().atMs, 0u);
@@ -52,7 +53,7 @@ TEST_F(LineTest, SendWithGapZeroTakesWhatIsWaitingAndRaisesRtsAtOnce) {
   // What is waiting is taken at once, without waiting for more.
   Port().input = "stale\r\n";
   fake::ClearCalls();
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
   const Lines trace = fake::Trace();
   ASSERT_GE(trace.size(), 5u);
   EXPECT_EQ(Lines(trace.begin(), trace.begin() + 5),
@@ -63,7 +64,7 @@ TEST_F(LineTest, SendWithGapZeroTakesWhatIsWaitingAndRaisesRtsAtOnce) {
 
 TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
   Port().drainPolls = 3;
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
   auto queries = fake::CallsOf(Op::ClearError);
   ASSERT_EQ(queries.size(), 5u);
   queries.erase(queries.begin());  // the input's, before the frame
@@ -77,7 +78,7 @@ TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
 TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
   fake::FailAlways(Op::SetRts);
   fake::FailAlways(Op::ClearRts);
-  EXPECT_EQ(Send("N01TA*", 6, handle, 100), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 100), SEND_OK);
   EXPECT_EQ(LogLines(),
             (std::vector<LogLine>{{8, kRtsFailed, kRtsFailed}, {8, kRtsFailed, kRtsFailed}}));
   EXPECT_EQ(fake::Writes(), (Lines{"N01TA*"}));
@@ -86,7 +87,7 @@ TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
 TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
   Port().drainPolls = 5;
   fake::FailNext(Op::ClearError, 2);  // the input's query, then the drain's
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
   EXPECT_EQ(fake::Trace(),
             (Lines{"GetTimeouts", "ClearError failed", "SetTimeouts 4294967295 0 0 0 0",
                    "Read 64 -> ''", "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
@@ -96,7 +97,7 @@ TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
 
 TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
   Port().writeLimit = 4;
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_FAILED);
   EXPECT_EQ(fake::Writes(), (Lines{"N01T"}));
   EXPECT_EQ(LogLines(), (std::vector<LogLine>{{8, kNotSent, kNotSent}}));
   EXPECT_FALSE(Port().rts);
@@ -104,14 +105,14 @@ TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
 
 TEST_F(LineTest, SendOfAFailedWriteLogsAndGives2) {
   fake::FailNext(Op::Write);
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_FAILED);
   EXPECT_EQ(LogTexts(), (Lines{kNotSent}));
   EXPECT_EQ(fake::CallsOf(Op::ClearRts).size(), 1u);
 }
 
 TEST_F(LineTest, SendOnTheNullDeviceSleepsTheGapLogsThreeLinesAndSucceeds) {
   const CommHandle nul = OpenOnFake("NUL");
-  EXPECT_EQ(Send("N01TA*", 6, nul, 100), 0);
+  EXPECT_EQ(Send("N01TA*", 6, nul, 100), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{kRtsFailed, kStatusFailed, kRtsFailed}));
   EXPECT_EQ(fake::Trace(),
             (Lines{"GetTimeouts failed", "Sleep 100", "ClearError failed", "GetTimeouts failed",
@@ -124,19 +125,19 @@ TEST_F(LineTest, SendOnAHandleThatNamesNoPortFailsAtOnce) {
   for (const CommHandle stranger : {CommHandle{0}, CommHandle{0xFFFFFFFFu}, handle + 1}) {
     ClearLog();
     fake::ClearCalls();
-    EXPECT_EQ(Send("N01TA*", 6, stranger, 0xFFFF), 2);
+    EXPECT_EQ(Send("N01TA*", 6, stranger, 0xFFFF), SEND_FAILED);
     EXPECT_TRUE(fake::Calls().empty());
     EXPECT_EQ(LogTexts(), (Lines{kNotSent}));
     char reply[32];
     size_t length = 0;
-    EXPECT_EQ(ReadReply(reply, sizeof reply, stranger, &length), 1);
+    EXPECT_EQ(ReadReply(reply, sizeof reply, stranger, &length), REPLY_FAILED);
   }
   EXPECT_EQ(fake::NowMs(), 0u);
 }
 
 TEST_F(LineTest, SendGivesUpOnAnOutputQueueThatNeverEmpties) {
   Port().drainPolls = 1000000;  // a peer holding the line back
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 2);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_STUCK);
   const Lines log = LogTexts();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("LDIYY> Send() ", 0), 0u) << log[0];
@@ -150,7 +151,7 @@ TEST_F(LineTest, SendGivesUpOnAnOutputQueueThatNeverEmpties) {
 
 TEST_F(LineTest, SendTheDrainBoundAllowsASlowLine) {
   Port().drainPolls = 4000;  // four seconds of output: within the bound
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), 0);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
   EXPECT_TRUE(LogLines().empty());
 }
 
@@ -167,11 +168,12 @@ class GapTest : public LineTest {
   // Send at the gap, the reply read; the time the exchange ended.
   uint64_t Exchange(uint16_t gap, const std::string& reply) {
     Port().responder = [reply](const std::string&) { return reply; };
-    EXPECT_EQ(Send("N01TA*", 6, handle, gap), 0);
+    EXPECT_EQ(Send("N01TA*", 6, handle, gap), SEND_OK);
     Port().responder = nullptr;
     char buffer[32];
     size_t length = 0;
-    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), reply.empty() ? 1 : 0);
+    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length),
+              reply.empty() ? REPLY_FAILED : REPLY_OK);
     return fake::NowMs();
   }
   // How long after the call the next frame goes out; its reply, if given, is read.
@@ -179,12 +181,12 @@ class GapTest : public LineTest {
     const uint64_t from = fake::NowMs();
     fake::ClearCalls();
     Port().responder = [reply](const std::string&) { return reply; };
-    EXPECT_EQ(Send("N01TB*", 6, handle, gap), 0);
+    EXPECT_EQ(Send("N01TB*", 6, handle, gap), SEND_OK);
     Port().responder = nullptr;
     if (!reply.empty()) {
       char buffer[32];
       size_t length = 0;
-      EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 0);
+      EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_OK);
     }
     return fake::CallsOf(Op::Write).back().atMs - from;
   }
@@ -235,11 +237,11 @@ TEST_F(GapTest, ALateReplyLandingInTheGapIsDiscarded) {
       fake::Arrive("COM1", fake::NowMs() + 60, " 99.0\r\n");
       return std::string();
     };
-    EXPECT_EQ(Send("N01TA*", 6, handle, c.gap), 0);
+    EXPECT_EQ(Send("N01TA*", 6, handle, c.gap), SEND_OK);
     Port().responder = nullptr;
     char buffer[32];
     size_t length = 0;
-    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 1);
+    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_FAILED);
     EXPECT_EQ(NextFrameAfter(c.gap), c.frameAfter);
     EXPECT_EQ(Port().input, "");
     EXPECT_EQ(LogTexts().front(), "LDIYY> AwaitQuietLine() late bytes discarded: 7");
@@ -257,7 +259,7 @@ TEST_F(GapTest, BytesAtTheEndOfTheGapHoldTheFrameBack) {
 // Bytes after a write are its echo or the controller's answer: discarded, no lateness.
 TEST_F(GapTest, BytesAfterAWriteAreNoLateReply) {
   Port().responder = [](const std::string& frame) { return frame + " OK\r\n"; };
-  EXPECT_EQ(Send("N01VB0150*", 10, handle, 100), 0);
+  EXPECT_EQ(Send("N01VB0150*", 10, handle, 100), SEND_OK);
   Port().responder = nullptr;
   EXPECT_EQ(NextFrameAfter(0), 40u);  // quiet for a time-out after what was found
   EXPECT_TRUE(LogLines().empty());
@@ -283,8 +285,48 @@ TEST_F(GapTest, AReadFailureWhileListeningEndsTheWaitAndSaysSo) {
   Exchange(100, " 21.0\r\n");
   ClearLog();
   fake::FailNext(Op::Read);
-  EXPECT_EQ(Send("N01TB*", 6, handle, 100), 0);
+  EXPECT_EQ(Send("N01TB*", 6, handle, 100), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() port read failed, bytes discarded: 0"}));
+}
+
+// The wait's result names what its log line says; the frame goes after each.
+TEST_F(GapTest, TheQuietLineWaitSaysWhatItFound) {
+  const struct {
+    const char* what;
+    bool afterRead;
+    std::string waiting;
+    bool babbling;
+    bool readFails;
+    int32_t result;
+    std::string logged;  // the first log line begins so; empty: no line
+  } cases[] = {
+      {"nothing came", true, "", false, false, QUIET_OK, ""},
+      {"a late reply", true, " 99.0\r\n", false, false, QUIET_LATE_DISCARDED,
+       "LDIYY> AwaitQuietLine() late bytes discarded: 7"},
+      {"after a write its echo", false, "N01VB0150*", false, false, QUIET_OK, ""},
+      {"a babbling line", true, "", true, false, QUIET_BOUND_REACHED,
+       "LDIYY> AwaitQuietLine() line not quiet, bytes discarded: "},
+      {"a failed read", true, "", false, true, QUIET_READ_FAILED,
+       "LDIYY> AwaitQuietLine() port read failed, bytes discarded: 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Port().input = c.waiting;
+    for (uint64_t ms = 10; c.babbling && ms <= 60000; ms += 10) fake::Arrive("COM1", ms, "x");
+    if (c.readFails) fake::FailNext(Op::Read);
+    LineMemory memory{};
+    memory.replyRead = c.afterRead;
+    EXPECT_EQ(AwaitQuietLine(handle, Port().timeouts, 100, memory), c.result);
+    const Lines log = LogTexts();
+    if (c.logged.empty()) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.front().rfind(c.logged, 0), 0u) << log.front();
+    }
+    EXPECT_EQ(Port().input, "");
+  }
 }
 
 // ---- ReadReply ----
@@ -317,7 +359,7 @@ class ReadReplyTest : public LineTest {
 
 TEST_F(ReadReplyTest, CrLfAlone) {
   const Reply r = ReadWith("\r\n", 32);
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, REPLY_OK);
   EXPECT_EQ(r.stored.substr(0, 4), std::string("\r\n\0#", 4));
   EXPECT_EQ(fake::CallsOf(Op::Read).size(), 2u);
   for (const auto& read : fake::CallsOf(Op::Read)) EXPECT_EQ(read.count, 1u);
@@ -337,7 +379,7 @@ TEST_F(ReadReplyTest, OnlyCrLfEndsTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Reply r = ReadWith(c.line, 32);
-    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.result, REPLY_OK);
     EXPECT_EQ(r.stored.substr(0, c.line.size() + 2), c.line + std::string("\0#", 2));
   }
 }
@@ -358,11 +400,11 @@ TEST_F(ReadReplyTest, LinesAtTheEdgeOfTheReplyBuffer) {
     const Reply r = ReadWith(text + "\r\n", c.size);
     EXPECT_TRUE(r.untouchedBeyond);
     if (c.fits) {
-      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.result, REPLY_OK);
       EXPECT_EQ(r.stored, text + std::string("\r\n\0", 3));
     } else {
-      EXPECT_EQ(r.result, 1);
-      EXPECT_EQ(r.stored.substr(0, c.text + 2), text + "\r#");  // no NUL on 1
+      EXPECT_EQ(r.result, REPLY_TOO_LONG);
+      EXPECT_EQ(r.stored.substr(0, c.text + 2), text + "\r#");  // no NUL when too long
       EXPECT_EQ(fake::CallsOf(Op::Read).size(), c.text + 1);
       EXPECT_EQ(Port().input, "\n");
     }
@@ -371,7 +413,7 @@ TEST_F(ReadReplyTest, LinesAtTheEdgeOfTheReplyBuffer) {
 
 TEST_F(ReadReplyTest, ALongLineInTheReplyBuffer) {
   const Reply r = ReadWith(std::string(60, 'y') + "\r\n", 32);
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, REPLY_TOO_LONG);
   EXPECT_TRUE(r.untouchedBeyond);
   EXPECT_EQ(r.stored, std::string(31, 'y') + "#");
   EXPECT_EQ(Port().input, std::string(29, 'y') + "\r\n");
@@ -379,14 +421,14 @@ TEST_F(ReadReplyTest, ALongLineInTheReplyBuffer) {
 
 TEST_F(ReadReplyTest, SilenceStoresNothing) {
   const Reply r = ReadWith("", 32);
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, REPLY_FAILED);
   EXPECT_EQ(r.stored, std::string(32, '#'));
   EXPECT_EQ(fake::NowMs(), 1000u);
 }
 
 TEST_F(ReadReplyTest, SilenceAfterSomeBytesKeepsThemWithoutNul) {
   const Reply r = ReadWith(" 12", 32);
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, REPLY_FAILED);
   EXPECT_EQ(r.stored.substr(0, 4), " 12#");
   EXPECT_EQ(fake::NowMs(), 1000u);  // one further time-out
   EXPECT_EQ(fake::CallsOf(Op::Read).size(), 4u);
@@ -398,7 +440,7 @@ TEST_F(ReadReplyTest, TheTimeoutBoundsEachByteNotTheLine) {
   for (size_t i = 0; i < line.size(); ++i) fake::Arrive("COM1", 300 * (i + 1), line.substr(i, 1));
   char buffer[32];
   size_t length = 0;
-  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 0);
+  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_OK);
   EXPECT_STREQ(buffer, " 123\r\n");
   EXPECT_EQ(fake::NowMs(), 1800u);
 }
@@ -408,20 +450,20 @@ TEST_F(ReadReplyTest, AFailedReadGives1) {
   fake::FailNext(Op::Read);
   char buffer[32];
   size_t length = 0;
-  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), 1);
+  EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_FAILED);
 }
 
 TEST_F(ReadReplyTest, BuffersTooSmallForALine) {
-  EXPECT_EQ(ReadWith("\r\n", 0).result, 1);
-  EXPECT_EQ(ReadWith("\r\n", 1).result, 1);
+  EXPECT_EQ(ReadWith("\r\n", 0).result, REPLY_TOO_LONG);
+  EXPECT_EQ(ReadWith("\r\n", 1).result, REPLY_TOO_LONG);
   fake::Reset();
   ConfiguredDevice("COM1");
   handle = OpenOnFake("COM1");
   const Reply two = ReadWith("\r\n", 2);
-  EXPECT_EQ(two.result, 1);
+  EXPECT_EQ(two.result, REPLY_TOO_LONG);
   EXPECT_TRUE(two.untouchedBeyond);
   const Reply three = ReadWith("\r\n", 3);
-  EXPECT_EQ(three.result, 0);
+  EXPECT_EQ(three.result, REPLY_OK);
   EXPECT_EQ(three.stored, std::string("\r\n\0", 3));
 }
 

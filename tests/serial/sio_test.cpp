@@ -84,21 +84,25 @@ TEST_F(SioOpenTest, TheColdStartWordConfiguresEverything) {
 }
 
 TEST_F(SioOpenTest, AWordThatSelectsNothingStillAppliesLineTimeoutsAndErrorChar) {
-  const LineState s = OpenWith(0x0004);
-  EXPECT_EQ(s.baudRate, 9600u);
-  EXPECT_EQ(s.byteSize, 7);
-  EXPECT_EQ(s.parity, 2);
-  EXPECT_EQ(s.stopBits, 0);
-  EXPECT_TRUE(s.fParity);
-  EXPECT_EQ(s.errorChar, static_cast<char>(0xFC));
-  EXPECT_FALSE(s.fErrorChar);
-  EXPECT_EQ(s.fDtrControl, before.fDtrControl);
-  EXPECT_EQ(s.fRtsControl, before.fRtsControl);
-  EXPECT_EQ(s.fOutxCtsFlow, before.fOutxCtsFlow);
-  EXPECT_EQ(s.fOutxDsrFlow, before.fOutxDsrFlow);
-  EXPECT_EQ(s.fDsrSensitivity, before.fDsrSensitivity);
-  EXPECT_EQ(fake::CallsOf(Op::SetTimeouts).size(), 1u);
-  EXPECT_EQ(fake::CallsOf(Op::SetupQueues).size(), 1u);
+  for (const uint16_t word : {0x0004, 0x0008, 0x0040, 0x0080, 0x0400, 0x0800}) {
+    SCOPED_TRACE(word);
+    SetUp();
+    const LineState s = OpenWith(word);
+    EXPECT_EQ(s.baudRate, 9600u);
+    EXPECT_EQ(s.byteSize, 7);
+    EXPECT_EQ(s.parity, 2);
+    EXPECT_EQ(s.stopBits, 0);
+    EXPECT_TRUE(s.fParity);
+    EXPECT_EQ(s.errorChar, static_cast<char>(0xFC));
+    EXPECT_FALSE(s.fErrorChar);
+    EXPECT_EQ(s.fDtrControl, before.fDtrControl);
+    EXPECT_EQ(s.fRtsControl, before.fRtsControl);
+    EXPECT_EQ(s.fOutxCtsFlow, before.fOutxCtsFlow);
+    EXPECT_EQ(s.fOutxDsrFlow, before.fOutxDsrFlow);
+    EXPECT_EQ(s.fDsrSensitivity, before.fDsrSensitivity);
+    EXPECT_EQ(fake::CallsOf(Op::SetTimeouts).size(), 1u);
+    EXPECT_EQ(fake::CallsOf(Op::SetupQueues).size(), 1u);
+  }
 }
 
 TEST_F(SioOpenTest, EveryFieldTheStepsDoNotSetKeepsItsValue) {
@@ -249,7 +253,7 @@ TEST_F(SioOpenTest, FailedGetStateWithWordZeroStillGives4) {
 TEST_F(SioOpenTest, FailedSetTimeoutsClosesAndGives1) {
   fake::FailNext(Op::SetTimeouts);
   CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_OPEN_FAILED);
+  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_TIMEOUTS_FAILED);
   EXPECT_EQ(fake::Trace(),
             (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}));
   EXPECT_FALSE(fake::DeviceNamed("COM1").open);
@@ -366,7 +370,7 @@ TEST_F(SioPortTest, PurgeWhenTheStatusFailsStillDrains) {
 TEST_F(SioPortTest, PurgeWhoseLastReadFailsGives1AndRestores) {
   Port().input = std::string(600, 'x');
   fake::FailNext(Op::Read);
-  EXPECT_EQ(SioPurgeInput(handle), SIO_OPEN_FAILED);
+  EXPECT_EQ(SioPurgeInput(handle), SIO_DRAIN_FAILED);
   EXPECT_EQ(Port().timeouts.readTotalTimeoutConstant, 1000u);
   EXPECT_EQ(Port().input.size(), 600u);
 }

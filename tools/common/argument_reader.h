@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tcudv::common {
@@ -34,6 +36,26 @@ struct Argument {
 
 // The usage fault of an argument of kind kNeedsValue or kTakesNoValue, as both tools word it.
 std::string ValueFault(const Argument& argument);
+
+// An option that takes no value and only turns a setting of the tool's on.
+template <typename Settings>
+struct SwitchOption {
+  const char* name;  // as in the option table: "--log"
+  bool Settings::*setting;
+};
+
+// Turns on the setting of the switch named; false when name is no switch.
+// Settings is taken from settings alone, so that a table of switches may be passed as it is.
+template <typename Settings>
+bool TurnOn(std::span<const SwitchOption<std::type_identity_t<Settings>>> switches,
+            std::string_view name, Settings& settings) {
+  for (const SwitchOption<Settings>& each : switches) {
+    if (name != each.name) continue;
+    settings.*each.setting = true;
+    return true;
+  }
+  return false;
+}
 
 class ArgumentReader {
  public:

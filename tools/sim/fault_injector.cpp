@@ -77,15 +77,22 @@ FaultedReply FaultInjector::Apply(const std::string& reply) {
   FaultedReply out;
   out.bytes = reply;
   if (!active_) return out;
+  out.fault = DrawFault();
+  Inject(reply, out);
+  return out;
+}
+
+Fault FaultInjector::DrawFault() {
   const double u = Draw();
   double edge = 0.0;
   for (int i = 0; i < kFaultKinds; ++i) {
     edge += rates_[i];
-    if (rates_[i] > 0.0 && u < edge) {
-      out.fault = static_cast<Fault>(i);
-      break;
-    }
+    if (rates_[i] > 0.0 && u < edge) return static_cast<Fault>(i);
   }
+  return Fault::kNone;
+}
+
+void FaultInjector::Inject(const std::string& reply, FaultedReply& out) {
   switch (out.fault) {
     case Fault::kNone:
       break;
@@ -117,7 +124,6 @@ FaultedReply FaultInjector::Apply(const std::string& reply) {
       if (reply.size() > 3) out.bytes[1 + DrawBelow(reply.size() - 3)] = '\0';
       break;
   }
-  return out;
 }
 
 }  // namespace tcudv::sim

@@ -51,6 +51,10 @@ class FaultInjector {
  private:
   // Uniform in [0, 1), made the same way on every platform.
   double Draw();
+  // The fault of one reply, drawn by the rates; kNone for most.
+  Fault DrawFault();
+  // out.fault done to out.bytes, a copy of reply.
+  void Inject(const std::string& reply, FaultedReply& out);
   uint64_t DrawBelow(uint64_t bound);
 
   std::mt19937_64 random_;

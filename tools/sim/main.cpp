@@ -1,5 +1,6 @@
 // tcudv-sim: a line of TCU/PCU controllers on a pseudo-terminal or a serial device.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,46 @@ std::string NodeSummary(const std::map<int, tcudv::sim::NodeState>& nodes) {
   return text;
 }
 
+// The usage fault, the help or the version, when the options ask for one of
+// them instead of a run; none otherwise.
+std::optional<int> AnswerWithoutServing(const std::string& error,
+                                        const tcudv::sim::Options& options) {
+  if (!error.empty()) {
+    std::fprintf(stderr, "tcudv-sim: %s\nTry 'tcudv-sim --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(tcudv::sim::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", tcudv::sim::VersionText().c_str());
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// The traffic log and the events file the options ask for; what failed, or an empty text.
+std::string OpenRecords(const tcudv::sim::Options& options, tcudv::sim::TrafficLog& log,
+                        tcudv::sim::EventLog& events) {
+  if (options.log && !log.Open(options.logFile)) {
+    return "cannot write the log file " + options.logFile;
+  }
+  if (!options.eventsFile.empty() && !events.Open(options.eventsFile)) {
+    return "cannot write the events file " + options.eventsFile;
+  }
+  return {};
+}
+
+// The pseudo-terminal (with its link) or the device; false, with error, when it fails.
+bool OpenPort(const tcudv::sim::Options& options, tcudv::sim::Port& port, std::string& error) {
+  const bool opened = options.device.empty()
+                          ? port.OpenPseudoTerminal(error)
+                          : port.OpenDevice(options.device, options.serial, error);
+  if (!opened) return false;
+  return options.linkPath.empty() || tcudv::sim::PlaceLink(options.linkPath, port.path(), error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,37 +74,15 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options options;
   const std::string error = ParseOptions(args, options);
-  if (!error.empty()) {
-    std::fprintf(stderr, "tcudv-sim: %s\nTry 'tcudv-sim --help'.\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s\n", VersionText().c_str());
-    return 0;
-  }
+  if (const std::optional<int> answered = AnswerWithoutServing(error, options)) return *answered;
   HoldStopSignals();
 
   TrafficLog log;
-  if (options.log && !log.Open(options.logFile)) {
-    return Fail("cannot write the log file " + options.logFile);
-  }
   EventLog events;
-  if (!options.eventsFile.empty() && !events.Open(options.eventsFile)) {
-    return Fail("cannot write the events file " + options.eventsFile);
-  }
+  std::string problem = OpenRecords(options, log, events);
+  if (!problem.empty()) return Fail(problem);
   Port port;
-  std::string portError;
-  const bool opened = options.device.empty()
-                          ? port.OpenPseudoTerminal(portError)
-                          : port.OpenDevice(options.device, options.serial, portError);
-  if (!opened) return Fail(portError);
-  if (!options.linkPath.empty() && !PlaceLink(options.linkPath, port.path(), portError)) {
-    return Fail(portError);
-  }
+  if (!OpenPort(options, port, problem)) return Fail(problem);
   Simulator simulator(options.line);
   if (!options.stateFile.empty() &&
       !WriteStateFile(options.stateFile, StateText(simulator.nodes()))) {

@@ -5,53 +5,30 @@ namespace {
 
 constexpr int64_t kUnit = 1000;
 
-// Plausible start values; TMP, SET and the alarm limits differ per node so replies tell nodes
-// apart. Every node starts cold, below its low alarm limit, so alarm 2 is latched.
+// Plausible start values in thousandths; TMP, SET and the alarm limits differ
+// per node so replies tell nodes apart. Every node starts cold, below its low
+// alarm limit, so alarm 2 is latched.
+struct StartRow {
+  ValueId id;
+  int64_t milli;
+  bool plusNode;  // the node's number in whole units added
+};
+
+constexpr StartRow kStartValues[] = {
+    {kIdA, 20 * kUnit, true},   {kIdB, 100 * kUnit, true},  {kIdC, 50 * kUnit, false},
+    {kIdD, 4 * kUnit, false},   {kIdE, 120 * kUnit, false}, {kIdF, 30 * kUnit, false},
+    {kIdG, 200 * kUnit, true},  {kIdH, 50 * kUnit, true},   {kIdJ, -2500, false},
+    {kIdK, 0, false},           {kIdL, 1 * kUnit, false},   {kIdM, 5 * kUnit, false},
+    {kIdO, 125, false},         {kIdQ, 10 * kUnit, false},  {kIdX, 2500, false},
+    {kIdY, 60 * kUnit, false},  {kIdZ, 15 * kUnit, false},  {kIdAA, 25300, false},
+    {kIdBB, 75 * kUnit, false}, {kIdHC, 12500, false},
+};
+
 int64_t StartValue(ValueId id, int node) {
-  switch (id) {
-    case kIdA:
-      return (20 + node) * kUnit;
-    case kIdB:
-      return (100 + node) * kUnit;
-    case kIdC:
-      return 50 * kUnit;
-    case kIdD:
-      return 4 * kUnit;
-    case kIdE:
-      return 120 * kUnit;
-    case kIdF:
-      return 30 * kUnit;
-    case kIdG:
-      return (200 + node) * kUnit;
-    case kIdH:
-      return (50 + node) * kUnit;
-    case kIdJ:
-      return -2500;
-    case kIdK:
-      return 0;
-    case kIdL:
-      return 1 * kUnit;
-    case kIdM:
-      return 5 * kUnit;
-    case kIdO:
-      return 125;
-    case kIdQ:
-      return 10 * kUnit;
-    case kIdX:
-      return 2500;
-    case kIdY:
-      return 60 * kUnit;
-    case kIdZ:
-      return 15 * kUnit;
-    case kIdAA:
-      return 25300;
-    case kIdBB:
-      return 75 * kUnit;
-    case kIdHC:
-      return 12500;
-    default:
-      return 0;
+  for (const StartRow& row : kStartValues) {
+    if (row.id == id) return row.milli + (row.plusNode ? node * kUnit : 0);
   }
+  return 0;
 }
 
 }  // namespace

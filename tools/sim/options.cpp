@@ -1,7 +1,10 @@
 #include "sim/options.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "common/argument_reader.h"
 #include "common/case_fold.h"
@@ -16,56 +19,67 @@ namespace {
 constexpr unsigned long long kMaxDelayMs = 60'000;
 constexpr int64_t kMaxDriftMilli = 1'000'000;
 
-std::string ParseUnanswered(const std::string& setting, LineConfig& line) {
+// A setting NODES:ITEM[,ITEM...] of option: the nodes, and each item handed to
+// take, which returns what is wrong with it. usage is the fault without a colon.
+std::string ParseNodeItems(const std::string& setting, const std::string& option, const char* usage,
+                           std::set<int>& nodes,
+                           const std::function<std::string(std::string_view)>& take) {
   const size_t colon = setting.find(':');
-  if (colon == std::string::npos) return "--unanswered needs NODES:NAME[,NAME...], as in 3:SET,PWR";
+  if (colon == std::string::npos) return option + usage;
   std::string error;
-  const std::set<int> nodes = ParseNodeList(std::string_view(setting).substr(0, colon), error);
-  if (!error.empty()) return "--unanswered: " + error;
-  std::set<ValueId> ids;
+  nodes = ParseNodeList(std::string_view(setting).substr(0, colon), error);
+  if (!error.empty()) return option + ": " + error;
   std::string_view rest = std::string_view(setting).substr(colon + 1);
   while (true) {
     const size_t comma = rest.find(',');
-    const std::string_view name = rest.substr(0, comma);
-    const std::optional<MnemonicInfo> mnemonic = FindMnemonic(name);
-    if (!mnemonic || !Info(mnemonic->id).answersRead) {
-      return "--unanswered: '" + std::string(name) + "' is no readable parameter";
-    }
-    ids.insert(mnemonic->id);
-    if (comma == std::string_view::npos) break;
+    error = take(rest.substr(0, comma));
+    if (!error.empty()) return error;
+    if (comma == std::string_view::npos) return {};
     rest = rest.substr(comma + 1);
   }
+}
+
+// --unanswered NODES:NAME[,NAME...]: parameters those nodes do not answer, as 3:SET,PWR.
+std::string ParseUnanswered(const std::string& setting, LineConfig& line) {
+  std::set<int> nodes;
+  std::set<ValueId> ids;
+  const std::string error = ParseNodeItems(
+      setting, "--unanswered", " needs NODES:NAME[,NAME...], as in 3:SET,PWR", nodes,
+      [&](std::string_view name) -> std::string {
+        const std::optional<MnemonicInfo> mnemonic = FindMnemonic(name);
+        if (!mnemonic || !Info(mnemonic->id).answersRead) {
+          return "--unanswered: '" + std::string(name) + "' is no readable parameter";
+        }
+        ids.insert(mnemonic->id);
+        return {};
+      });
+  if (!error.empty()) return error;
   for (const int node : nodes) line.unanswered[node].insert(ids.begin(), ids.end());
   return {};
 }
 
 // --set NODES:NAME=VALUE[,NAME=VALUE...]: start values, as 1:TMP=250.
 std::string ParseStartValues(const std::string& setting, LineConfig& line) {
-  const size_t colon = setting.find(':');
-  if (colon == std::string::npos) return "--set needs NODES:NAME=VALUE[,...], as in 1:TMP=250";
-  std::string error;
-  const std::set<int> nodes = ParseNodeList(std::string_view(setting).substr(0, colon), error);
-  if (!error.empty()) return "--set: " + error;
+  std::set<int> nodes;
   std::map<ValueId, int64_t> values;
-  std::string_view rest = std::string_view(setting).substr(colon + 1);
-  while (true) {
-    const size_t comma = rest.find(',');
-    const std::string_view item = rest.substr(0, comma);
-    const size_t equals = item.find('=');
-    const std::string_view name = item.substr(0, equals);
-    const std::optional<MnemonicInfo> mnemonic = FindMnemonic(name);
-    const ValueId id = mnemonic ? mnemonic->id : kValueIdCount;
-    if (!mnemonic || id == kIdI || id == kIdS || id == kIdU || id == kIdW ||
-        !(Info(id).answersRead || Info(id).takesValue)) {
-      return "--set: '" + std::string(name) + "' is no parameter with a value of its own";
-    }
-    const std::optional<int64_t> milli =
-        equals == std::string_view::npos ? std::nullopt : ParseMilli(item.substr(equals + 1));
-    if (!milli) return "--set: '" + std::string(item) + "' needs a number, as TMP=250";
-    values[id] = *milli;
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
-  }
+  const std::string error = ParseNodeItems(
+      setting, "--set", " needs NODES:NAME=VALUE[,...], as in 1:TMP=250", nodes,
+      [&](std::string_view item) -> std::string {
+        const size_t equals = item.find('=');
+        const std::string_view name = item.substr(0, equals);
+        const std::optional<MnemonicInfo> mnemonic = FindMnemonic(name);
+        const ValueId id = mnemonic ? mnemonic->id : kValueIdCount;
+        if (!mnemonic || id == kIdI || id == kIdS || id == kIdU || id == kIdW ||
+            !(Info(id).answersRead || Info(id).takesValue)) {
+          return "--set: '" + std::string(name) + "' is no parameter with a value of its own";
+        }
+        const std::optional<int64_t> milli =
+            equals == std::string_view::npos ? std::nullopt : ParseMilli(item.substr(equals + 1));
+        if (!milli) return "--set: '" + std::string(item) + "' needs a number, as TMP=250";
+        values[id] = *milli;
+        return {};
+      });
+  if (!error.empty()) return error;
   for (const int node : nodes) {
     for (const auto& [id, milli] : values) line.startValues[node][id] = milli;
   }
@@ -84,6 +98,30 @@ constexpr common::OptionSpec kOptions[] = {
     {"--log", false},     {"--echo", false},         {"--set", true},
     {"--version", false}};
 
+// The options that only turn a setting on.
+constexpr common::SwitchOption<Options> kSwitches[] = {
+    {"--version", &Options::version}, {"--log", &Options::log}, {"--echo", &Options::echo}};
+
+// The options that name a file; an empty path is refused where one must be given.
+struct PathOption {
+  const char* name;
+  std::string Options::*path;
+  bool required;
+};
+
+constexpr PathOption kPaths[] = {
+    {"--log-file", &Options::logFile, true},      {"--link", &Options::linkPath, true},
+    {"--device", &Options::device, true},         {"--events", &Options::eventsFile, false},
+    {"--state-file", &Options::stateFile, false},
+};
+
+// The options that take a list of nodes.
+constexpr std::pair<const char*, std::set<int> LineConfig::*> kNodeLists[] = {
+    {"--nodes", &LineConfig::nodes},
+    {"--silent", &LineConfig::silent},
+    {"--ignore-writes", &LineConfig::ignoringWrites},
+};
+
 struct Parser {
   const std::vector<std::string>& args;
   Options& options;
@@ -93,7 +131,12 @@ struct Parser {
 
   std::string Run();
   std::string Take(const common::Argument& argument);
-  std::string Apply(const std::string& name, const std::string& value);
+  bool ApplyPath(const std::string& name, const std::string& value, std::string& error);
+  bool ApplyNodeList(const std::string& name, const std::string& value, std::string& error);
+  std::string ApplyLine(const std::string& name, const std::string& value);
+  std::string ApplyTiming(const std::string& name, const std::string& value);
+  std::string ApplySerial(const std::string& name, const std::string& value);
+  std::string CheckTogether() const;
 };
 
 std::string Parser::Take(const common::Argument& argument) {
@@ -105,48 +148,56 @@ std::string Parser::Take(const common::Argument& argument) {
   if (argument.kind != Kind::kOption) return common::ValueFault(argument);
   const std::string& name = argument.name;
   const std::string& value = argument.value;
+  std::string error;
   if (name == "--pty") {
     ptyGiven = true;
-  } else if (name == "--version") {
-    options.version = true;
-  } else if (name == "--log") {
-    options.log = true;
-  } else if (name == "--echo") {
-    options.echo = true;
-  } else if (name == "--log-file") {
-    if (value.empty()) return "--log-file needs a path";
-    options.log = true;
-    options.logFile = value;
-  } else if (name == "--events") {
-    options.eventsFile = value;
-  } else if (name == "--state-file") {
-    options.stateFile = value;
-  } else {
-    return Apply(name, value);
+    return {};
   }
-  return {};
+  if (common::TurnOn(kSwitches, name, options)) return {};
+  if (ApplyPath(name, value, error) || ApplyNodeList(name, value, error)) return error;
+  return ApplyLine(name, value);
 }
 
-std::string Parser::Apply(const std::string& name, const std::string& value) {
+// False when name is no path option.
+bool Parser::ApplyPath(const std::string& name, const std::string& value, std::string& error) {
+  for (const PathOption& option : kPaths) {
+    if (name != option.name) continue;
+    if (option.required && value.empty()) {
+      error = name + " needs a path";
+      return true;
+    }
+    options.*option.path = value;
+    if (name == "--log-file") options.log = true;
+    return true;
+  }
+  return false;
+}
+
+// False when name is no node list option.
+bool Parser::ApplyNodeList(const std::string& name, const std::string& value, std::string& error) {
+  for (const auto& [listName, list] : kNodeLists) {
+    if (name != listName) continue;
+    options.line.*list = ParseNodeList(value, error);
+    if (!error.empty()) error = name + ": " + error;
+    nodesGiven = nodesGiven || name == "--nodes";
+    return true;
+  }
+  return false;
+}
+
+// What the controllers hold and how they fail.
+std::string Parser::ApplyLine(const std::string& name, const std::string& value) {
   LineConfig& line = options.line;
-  std::string error;
-  if (name == "--nodes") {
-    line.nodes = ParseNodeList(value, error);
-    nodesGiven = true;
-    return error.empty() ? "" : "--nodes: " + error;
-  }
-  if (name == "--silent") {
-    line.silent = ParseNodeList(value, error);
-    return error.empty() ? "" : "--silent: " + error;
-  }
-  if (name == "--ignore-writes") {
-    line.ignoringWrites = ParseNodeList(value, error);
-    return error.empty() ? "" : "--ignore-writes: " + error;
-  }
   if (name == "--unanswered") return ParseUnanswered(value, line);
   if (name == "--set") return ParseStartValues(value, line);
   if (name == "--decimals") return ApplyDecimalsOption(value, line.decimals);
   if (name == "--decimals-file") return ApplyDecimalsFile(value, line.decimals);
+  if (name == "--fault-rate") return ParseFaultRates(value, line.faultRates);
+  return ApplyTiming(name, value);
+}
+
+std::string Parser::ApplyTiming(const std::string& name, const std::string& value) {
+  LineConfig& line = options.line;
   if (name == "--drift") {
     const std::optional<int64_t> milli = ParseMilli(value);
     if (!milli || *milli < 0 || *milli > kMaxDriftMilli) {
@@ -167,17 +218,11 @@ std::string Parser::Apply(const std::string& name, const std::string& value) {
     line.seed = *seed;
     return {};
   }
-  if (name == "--fault-rate") return ParseFaultRates(value, line.faultRates);
-  if (name == "--link") {
-    if (value.empty()) return "--link needs a path";
-    options.linkPath = value;
-    return {};
-  }
-  if (name == "--device") {
-    if (value.empty()) return "--device needs a path";
-    options.device = value;
-    return {};
-  }
+  return ApplySerial(name, value);
+}
+
+// --baud, --data, --stop and --parity: a real device's line.
+std::string Parser::ApplySerial(const std::string& name, const std::string& value) {
   lineGiven = true;
   if (name == "--baud") {
     const std::optional<uint64_t> baud = common::ParseUnsigned(value, 4'000'000);
@@ -222,6 +267,11 @@ std::string Parser::Run() {
     if (!error.empty()) return error;
   }
   if (!nodesGiven) options.line.nodes = {1};
+  return CheckTogether();
+}
+
+// What the options say together.
+std::string Parser::CheckTogether() const {
   if (!options.device.empty() && (ptyGiven || !options.linkPath.empty())) {
     return "--device serves a real port; --pty and --link are for a pseudo-terminal";
   }

@@ -5,19 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_tool.h"
+#include "scenario_play.h"
 #include "support/pty.h"
 #include "support/sim_process.h"
 #include "support/temp_directory.h"
@@ -30,29 +28,6 @@ using host::test::Joined;
 using host::test::RunTool;
 using host::test::ToolProcess;
 using host::test::ToolRun;
-
-// Every node's values, from the simulator's state file: node -> mnemonic -> text.
-using SimState = std::map<int, std::map<std::string, std::string>>;
-
-SimState ReadState(const std::string& path) {
-  SimState state;
-  for (const std::string& line : FileLines(path)) {
-    std::istringstream words(line);
-    int node = 0;
-    for (std::string word; words >> word;) {
-      const size_t equals = word.find('=');
-      if (equals == std::string::npos) continue;
-      const std::string key = word.substr(0, equals);
-      const std::string value = word.substr(equals + 1);
-      if (key == "node") {
-        node = std::stoi(value);
-      } else {
-        state[node][key] = value;
-      }
-    }
-  }
-  return state;
-}
 
 // A line of controllers: the simulator with a state file, TMP held still.
 class Line {
@@ -75,21 +50,10 @@ class Line {
     return args;
   }
 
-  SimState State() const { return ReadState(statePath_); }
-
-  // A node's value once the simulator has taken the frames sent before: the
-  // tool may end before the simulator has read its last frame, so the state
-  // file is read again until it shows `expected`, for at most 3 s.
+  // A node's value once the simulator shows `expected`, exactly as written.
   std::string Settled(int node, const std::string& key, const std::string& expected) const {
-    std::string value;
-    for (int tries = 0; tries < 300; ++tries) {
-      const SimState state = State();
-      const auto row = state.find(node);
-      value = row == state.end() || !row->second.count(key) ? "" : row->second.at(key);
-      if (value == expected) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return value;
+    return SettledSimValue(statePath_, node, key,
+                           [&](const std::string& value) { return value == expected; });
   }
 
  private:
@@ -186,22 +150,6 @@ TEST(EndToEnd, EachFaultGivesTheResultTheDriversRulesPredict) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << Joined(c.simArgs) << "\n"
                                         << run.out << run.err;
   }
-}
-
-TEST(EndToEnd, SilentNodeShowsItsGateZeroTestInTheLog) {
-  Line line({"--nodes", "1,5", "--silent", "5"});
-  ASSERT_TRUE(line.Started());
-  const ToolRun run = line.Tool("read", {"05SET", "--log"});
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_TRUE(Has(
-      run.out, "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)"))
-      << run.out;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    const std::string retry =
-        "LDIYY> DoRead() Read reply error retry " + std::to_string(attempt) + " for gate 0";
-    EXPECT_TRUE(Has(run.err, retry)) << retry << " in\n" << run.err;
-  }
-  EXPECT_TRUE(Has(run.err, "LDIYY> DoRead() Test request error = PLC-comm. error")) << run.err;
 }
 
 // A controller slower than the time-out: the driver discards its replies, and

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "banner_display.h"
-#include "cp437.h"
 #include "ldi.h"
-#include "poll_table.h"
-#include "progress_bar.h"
-#include "terminal.h"
+#include "output/banner_display.h"
+#include "output/cp437.h"
+#include "output/poll_table.h"
+#include "output/progress_bar.h"
+#include "output/terminal.h"
 
 namespace tcudv::host {
 namespace {

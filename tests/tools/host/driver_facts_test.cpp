@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "driver_session.h"
-#include "gate_probe.h"
-#include "init_file.h"
+#include "driver/driver_session.h"
+#include "driver/init_file.h"
+#include "gates/gate_probe.h"
+#include "gates/parameter_facts.h"
 #include "ldi.h"
-#include "parameter_facts.h"
 #include "support/log_capture.h"
 #include "support/pty.h"
 #include "support/temp_directory.h"

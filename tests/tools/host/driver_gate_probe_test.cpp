@@ -1,7 +1,7 @@
 // Finding a gate's kind on the driver itself: the kinds real addresses end with.
 #include <gtest/gtest.h>
 
-#include "gate_probe.h"
+#include "gates/gate_probe.h"
 #include "ldi.h"
 #include "support/log_capture.h"
 

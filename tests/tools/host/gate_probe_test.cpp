@@ -1,12 +1,12 @@
 // Finding a gate's kind: the order of the offers and the reasons kept, on a stand-in LdiMain.
-#include "gate_probe.h"
+#include "gates/gate_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver_log.h"
+#include "driver/driver_log.h"
 #include "ldi.h"
 
 namespace tcudv::host {

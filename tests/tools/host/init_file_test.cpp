@@ -1,6 +1,6 @@
 // The instance's initialisation file as the tool finds it: the names the
 // driver tries, and the copy with the gap.
-#include "init_file.h"
+#include "driver/init_file.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "line_params.h"
-#include "port_name.h"
+#include "cli/line_params.h"
+#include "ports/port_name.h"
 
 namespace tcudv::host {
 namespace {

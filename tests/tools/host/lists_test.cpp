@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gate_list.h"
-#include "parameter_facts.h"
-#include "serial_ports.h"
+#include "gates/gate_list.h"
+#include "gates/parameter_facts.h"
+#include "ports/serial_ports.h"
 #include "support/temp_directory.h"
 
 namespace tcudv::host {

@@ -1,5 +1,5 @@
 // Port names of any length, and the cause of a port that does not open.
-#include "port_path.h"
+#include "ports/port_path.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "call_reasons.h"
+#include "gates/call_reasons.h"
 #include "ldi.h"
 
 namespace tcudv::host {

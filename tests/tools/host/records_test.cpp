@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "output_record.h"
-#include "poll_table.h"
-#include "progress_bar.h"
+#include "output/output_record.h"
+#include "output/poll_table.h"
+#include "output/progress_bar.h"
 
 namespace tcudv::host {
 namespace {

@@ -1,12 +1,12 @@
 // The start-up record, the result words and the exit codes.
-#include "startup_record.h"
+#include "driver/startup_record.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "result_words.h"
+#include "output/result_words.h"
 
 namespace tcudv::host {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ldi.h"
-#include "value_cell.h"
-#include "value_display.h"
-#include "value_input.h"
+#include "values/host_value_cell.h"
+#include "values/value_display.h"
+#include "values/value_input.h"
 
 namespace tcudv::host {
 namespace {

@@ -1,0 +1,57 @@
+#include "driver/driver_log.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace tcudv::host {
+namespace {
+
+bool logShown = false;
+bool lateRepliesSeen = false;
+DriverLogCapture* activeCapture = nullptr;
+
+// Alarms the tool tells in its own words (a port that does not open, or not
+// again); without --log they would say it twice.
+bool ToldInWords(const char* text) {
+  const std::string_view line(text);
+  return line.find("ColdStart() error opening COM port") != line.npos ||
+         line.find("ReOpenCom() exited 2") != line.npos;
+}
+
+// The driver's lines that tell of replies after the time-out.
+bool TellsOfLateReplies(const char* text) {
+  const std::string_view line(text);
+  return line.find("AwaitQuietLine() late bytes discarded") != line.npos ||
+         line.find("AwaitQuietLine() replies come late") != line.npos;
+}
+
+}  // namespace
+
+bool LateRepliesSeen() {
+  return lateRepliesSeen;
+}
+
+void ShowDriverLog(bool shown) {
+  logShown = shown;
+}
+
+void DriverLogLine(int level, const char* text) {
+  if (text == nullptr) return;
+  if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
+  if (TellsOfLateReplies(text)) lateRepliesSeen = true;
+  // The driver's alarms (a failed open, a bad line in the initialisation file)
+  // matter whether or not the log was asked for.
+  if (logShown || (level >= kAlarmLevel && !ToldInWords(text))) {
+    std::fprintf(stderr, "[level %d] %s\n", level, text);
+  }
+}
+
+DriverLogCapture::DriverLogCapture() {
+  activeCapture = this;
+}
+
+DriverLogCapture::~DriverLogCapture() {
+  if (activeCapture == this) activeCapture = nullptr;
+}
+
+}  // namespace tcudv::host

@@ -1,0 +1,91 @@
+#include "driver/driver_session.h"
+
+#include <cstring>
+
+namespace tcudv::host {
+
+int32_t DriverSession::GetInfo(LdiInfo& info) {
+  info = LdiInfo{};
+  LdiCall call{};
+  call.operation = LDI_OP_GET_LDI_INFO;
+  call.record = &info;
+  return ldiMain_(&call);
+}
+
+bool DriverSession::AllocateWorkspace(uint32_t size) {
+  if (size == 0 || size > kMaxWorkspaceSize) return false;
+  workspace_.assign(size, 0);
+  return true;
+}
+
+int32_t DriverSession::ColdStart(const LdiStartup& startup, uint32_t instance) {
+  instance_ = instance;
+  LdiStartup record = startup;
+  return Call(LDI_OP_COLD_START, &record);
+}
+
+int32_t DriverSession::ParseAddress(LdiGateAddress& address) {
+  return Call(LDI_OP_SINGLE_ADDRESS_PARSER, &address);
+}
+
+int32_t DriverSession::Read(LdiGateIo& io) {
+  return Call(LDI_OP_SINGLE_READ, &io);
+}
+
+int32_t DriverSession::Write(LdiGateIo& io) {
+  return Call(LDI_OP_SINGLE_WRITE, &io);
+}
+
+int32_t DriverSession::CloseCom() {
+  return Call(LDI_OP_CLOSE_COM, nullptr);
+}
+
+int32_t DriverSession::ReOpenCom() {
+  return Call(LDI_OP_RE_OPEN_COM, nullptr);
+}
+
+int32_t DriverSession::ChangePort(const std::string& name) {
+  LdiPortParams params{};
+  if (name.size() >= sizeof params.portName) return LDI_REFUSED;
+  std::memcpy(params.portName, name.c_str(), name.size() + 1);
+  return Call(LDI_OP_CHANGE_LDI_PARAMS, &params);  // time-out 0 and baud 0: both kept
+}
+
+int32_t DriverSession::End() {
+  return Call(LDI_OP_END_LDI, nullptr);
+}
+
+unsigned DriverSession::Decimals(uint32_t node, uint32_t param) const {
+  const size_t at = LDI_WS_RESOLUTION_OFFSET + node * LDI_WS_PARAMETER_COUNT + param;
+  if (node >= LDI_WS_NODE_ROWS || param >= LDI_WS_PARAMETER_COUNT || at >= workspace_.size()) {
+    return 0;
+  }
+  return workspace_[at];
+}
+
+uint16_t DriverSession::FrameGap() const {
+  uint16_t gap = 0;
+  if (workspace_.size() >= LDI_WS_FRAME_GAP_OFFSET + sizeof gap) {
+    std::memcpy(&gap, workspace_.data() + LDI_WS_FRAME_GAP_OFFSET, sizeof gap);
+  }
+  return gap;
+}
+
+uint32_t DriverSession::ReplyTimeoutMs() const {
+  int32_t units = 0;
+  if (workspace_.size() >= LDI_WS_REPLY_TIMEOUT_OFFSET + sizeof units) {
+    std::memcpy(&units, workspace_.data() + LDI_WS_REPLY_TIMEOUT_OFFSET, sizeof units);
+  }
+  return units > 0 ? static_cast<uint32_t>(units) * 10u : 0u;
+}
+
+int32_t DriverSession::Call(uint32_t operation, void* record) {
+  LdiCall call{};
+  call.workspace = workspace_.empty() ? nullptr : workspace_.data();
+  call.operation = operation;
+  call.instance = instance_;
+  call.record = record;
+  return ldiMain_(&call);
+}
+
+}  // namespace tcudv::host

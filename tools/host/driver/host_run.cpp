@@ -1,0 +1,135 @@
+#include "driver/host_run.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "driver/driver_log.h"
+#include "driver/init_file.h"
+#include "driver/startup_record.h"
+#include "output/result_words.h"
+#include "platform/private_directory.h"
+#include "ports/port_path.h"
+
+namespace tcudv::host {
+namespace {
+
+// ColdStart reads the instance's initialisation file from the current
+// directory; for --gap that is a private one holding the user's file and the gap.
+int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup,
+                         const Options& options) {
+  std::string initFile;
+  if (std::optional<FoundInitFile> found = FindInitFile(options.instance))
+    initFile = found->content;
+  std::string error;
+  std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Make(error);
+  if (!directory || !directory->PlaceFile(InitFileNames(options.instance).front(),
+                                          WithGap(initFile, *options.gapMs), error)) {
+    std::fprintf(stderr, "tcudv: --gap: %s\n", error.c_str());
+    return -1;
+  }
+  std::error_code failed;
+  const std::filesystem::path before = std::filesystem::current_path(failed);
+  if (failed) {
+    std::fprintf(stderr, "tcudv: --gap: the current directory is unknown\n");
+    return -1;
+  }
+  std::filesystem::current_path(directory->Path(), failed);
+  if (failed) {
+    std::fprintf(stderr, "tcudv: --gap: cannot enter %s\n", directory->Path().c_str());
+    return -1;
+  }
+  const int32_t started = session.ColdStart(startup, options.instance);
+  std::filesystem::current_path(before, failed);
+  return started;
+}
+
+// The time-out to try when replies came later than the one in force: two and a
+// half times it, in whole tens of milliseconds (40 ms: 100).
+uint32_t LongerTimeoutMs(uint32_t timeoutMs) {
+  const uint32_t longer = (timeoutMs * 5 / 2 + 9) / 10 * 10;
+  return longer < kMaxTimeoutMs ? longer : kMaxTimeoutMs;
+}
+
+void AdviseOnLateReplies(const DriverSession& session) {
+  const uint32_t timeout = session.ReplyTimeoutMs();
+  if (!LateRepliesSeen() || timeout == 0 || timeout >= kMaxTimeoutMs) return;
+  std::fprintf(stderr, "tcudv: replies come later than the %u ms time-out: try --timeout %u\n",
+               static_cast<unsigned>(timeout), static_cast<unsigned>(LongerTimeoutMs(timeout)));
+}
+
+bool AllocateWorkspace(DriverSession& session, const LdiInfo& info) {
+  if (session.AllocateWorkspace(info.workspaceSize)) return true;
+  std::fprintf(stderr, "tcudv: the driver asks for a workspace of %u bytes; not allocated\n",
+               static_cast<unsigned>(info.workspaceSize));
+  return false;
+}
+
+// ColdStart, with the --gap initialisation file when one is asked for.
+int32_t StartDriver(DriverSession& session, const Options& options, const LdiStartup& startup) {
+  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
+                                        : session.ColdStart(startup, options.instance);
+  // What the driver made of the file is in the workspace: the gap asked for must be the one in
+  // force.
+  if (started == LDI_OK && options.gapMs && session.FrameGap() != *options.gapMs) {
+    std::fprintf(stderr, "tcudv: --gap %u: the driver keeps a gap of %u ms\n",
+                 static_cast<unsigned>(*options.gapMs), static_cast<unsigned>(session.FrameGap()));
+  }
+  return started;
+}
+
+// EndLdi after the command; a port the driver cannot close is a line failure.
+int EndDriver(DriverSession& session, int exitCode) {
+  if (session.End() == LDI_OK) return exitCode;
+  std::fprintf(stderr, "tcudv: the driver could not close the port (EndLdi)\n");
+  return CombineExitCodes(exitCode, kExitLineFailure);
+}
+
+}  // namespace
+
+OpenedDriver OpenDriver(const Options& options) {
+  OpenedDriver opened;
+  ShowDriverLog(options.log);
+  LoadedDriver loaded =
+      options.driverPath.empty() ? LoadDefaultDriver() : LoadDriver(options.driverPath);
+  if (loaded.ldiMain == nullptr) {
+    std::fprintf(stderr, "tcudv: %s\n", loaded.error.c_str());
+    return opened;
+  }
+  opened.path = loaded.path;
+  auto session = std::make_unique<DriverSession>(loaded.ldiMain);
+  const int32_t result = session->GetInfo(opened.info);
+  if (result != LDI_OK) {
+    std::fprintf(stderr, "tcudv: GetLdiInfo of %s: %s\n", opened.path.c_str(),
+                 ResultWords(result).c_str());
+    return opened;
+  }
+  opened.session = std::move(session);
+  return opened;
+}
+
+int RunOnPort(const Options& options, const PortCommand& command) {
+  const DriverPort port = PreparePort(options.port);
+  if (port.name.empty()) {
+    std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
+                 port.problem.c_str());
+    return port.cannotOpen ? kExitLineFailure : kExitRefused;
+  }
+  OpenedDriver opened = OpenDriver(options);
+  if (!opened.session || !AllocateWorkspace(*opened.session, opened.info)) return kExitRefused;
+  DriverSession& session = *opened.session;
+  const int32_t started =
+      StartDriver(session, options, MakeStartup(options, opened.info, port.name));
+  if (started < 0) return kExitRefused;
+  int exitCode = kExitOk;
+  if (started != LDI_OK) {
+    std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
+                 WhyPortDoesNotOpen(port.name).c_str());
+    exitCode = ExitCodeFor(started);
+  } else {
+    exitCode = command(session, PortRun{opened.info, port.name});
+    AdviseOnLateReplies(session);
+  }
+  return EndDriver(session, exitCode);
+}
+
+}  // namespace tcudv::host
