@@ -235,45 +235,50 @@ TEST_F(SioOpenTest, AHeldPortDoesNotOpenTwice) {
   EXPECT_EQ(second, kInvalidHandle);
 }
 
-TEST_F(SioOpenTest, FailedGetStateClosesAndGives4) {
-  fake::FailNext(Op::GetState);
+// One call of the open failing: the result it gives, the calls made, and
+// whether the port stays open (only a refused queue size leaves it usable).
+struct FailingOpenCall {
+  const char* name;
+  Op failing;
+  uint16_t word;
+  int32_t result;
+  Lines trace;
+  bool open;
+};
+
+class FailingOpenCalls : public SioOpenTest, public testing::WithParamInterface<FailingOpenCall> {};
+
+TEST_P(FailingOpenCalls, GiveTheirResultAndCloseThePortOrNot) {
+  const FailingOpenCall& c = GetParam();
+  fake::FailNext(c.failing);
   CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_GET_STATE_FAILED);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState failed", "Close"}));
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
+  EXPECT_EQ(SioOpen("COM1", &kLine, c.word, &handle), c.result);
+  EXPECT_EQ(fake::Trace(), c.trace);
+  EXPECT_EQ(fake::DeviceNamed("COM1").open, c.open);
 }
 
-TEST_F(SioOpenTest, FailedGetStateWithWordZeroStillGives4) {
-  fake::FailNext(Op::GetState);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0, &handle), SIO_GET_STATE_FAILED);
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedSetTimeoutsClosesAndGives1) {
-  fake::FailNext(Op::SetTimeouts);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_TIMEOUTS_FAILED);
-  EXPECT_EQ(fake::Trace(),
-            (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}));
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedSetStateClosesAndGives5) {
-  fake::FailNext(Op::SetState);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_SET_STATE_FAILED);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
-                                  "SetState 9600 7 2 0 failed", "Close"}));
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedSetupQueuesIsIgnored) {
-  fake::FailNext(Op::SetupQueues);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_OK);
-  EXPECT_TRUE(fake::DeviceNamed("COM1").open);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailingOpenCalls,
+    testing::Values(
+        FailingOpenCall{"GetStateClosesThePort", Op::GetState, 0x0303, SIO_GET_STATE_FAILED,
+                        Lines{"Open COM1", "GetState failed", "Close"}, false},
+        FailingOpenCall{"GetStateWithWordZeroStillClosesThePort", Op::GetState, 0,
+                        SIO_GET_STATE_FAILED, Lines{"Open COM1", "GetState failed", "Close"},
+                        false},
+        FailingOpenCall{
+            "SetTimeoutsClosesThePort", Op::SetTimeouts, 0x0303, SIO_TIMEOUTS_FAILED,
+            Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}, false},
+        FailingOpenCall{"SetStateClosesThePort", Op::SetState, 0x0303, SIO_SET_STATE_FAILED,
+                        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
+                              "SetState 9600 7 2 0 failed", "Close"},
+                        false},
+        FailingOpenCall{"SetupQueuesIsIgnored", Op::SetupQueues, 0x0303, SIO_OK,
+                        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
+                              "SetState 9600 7 2 0", "SetupQueues 1200 1200 failed"},
+                        true}),
+    [](const testing::TestParamInfo<FailingOpenCall>& info) {
+      return std::string(info.param.name);
+    });
 
 class SioPortTest : public ::testing::Test {
  protected:
