@@ -237,48 +237,41 @@ TEST_F(SioOpenTest, AHeldPortDoesNotOpenTwice) {
 
 // One call of the open failing: the result it gives, the calls made, and
 // whether the port stays open (only a refused queue size leaves it usable).
-struct FailingOpenCall {
-  const char* name;
-  Op failing;
-  uint16_t word;
-  int32_t result;
-  Lines trace;
-  bool open;
-};
-
-class FailingOpenCalls : public SioOpenTest, public testing::WithParamInterface<FailingOpenCall> {};
-
-TEST_P(FailingOpenCalls, GiveTheirResultAndCloseThePortOrNot) {
-  const FailingOpenCall& c = GetParam();
-  fake::FailNext(c.failing);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, c.word, &handle), c.result);
-  EXPECT_EQ(fake::Trace(), c.trace);
-  EXPECT_EQ(fake::DeviceNamed("COM1").open, c.open);
+TEST_F(SioOpenTest, AFailingCallGivesItsResultAndClosesThePortOrNot) {
+  const struct {
+    const char* what;
+    Op failing;
+    uint16_t word;
+    int32_t result;
+    Lines trace;
+    bool open;
+  } cases[] = {
+      {"GetState", Op::GetState, 0x0303, SIO_GET_STATE_FAILED,
+       Lines{"Open COM1", "GetState failed", "Close"}, false},
+      {"GetState with the word 0", Op::GetState, 0, SIO_GET_STATE_FAILED,
+       Lines{"Open COM1", "GetState failed", "Close"}, false},
+      {"SetTimeouts", Op::SetTimeouts, 0x0303, SIO_TIMEOUTS_FAILED,
+       Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}, false},
+      {"SetState", Op::SetState, 0x0303, SIO_SET_STATE_FAILED,
+       Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000", "SetState 9600 7 2 0 failed",
+             "Close"},
+       false},
+      {"SetupQueues", Op::SetupQueues, 0x0303, SIO_OK,
+       Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000", "SetState 9600 7 2 0",
+             "SetupQueues 1200 1200 failed"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    fake::AddDevice("COM1");
+    fake::FailNext(c.failing);
+    CommHandle handle = 0;
+    EXPECT_EQ(SioOpen("COM1", &kLine, c.word, &handle), c.result);
+    EXPECT_EQ(fake::Trace(), c.trace);
+    EXPECT_EQ(fake::DeviceNamed("COM1").open, c.open);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Calls, FailingOpenCalls,
-    testing::Values(
-        FailingOpenCall{"GetStateClosesThePort", Op::GetState, 0x0303, SIO_GET_STATE_FAILED,
-                        Lines{"Open COM1", "GetState failed", "Close"}, false},
-        FailingOpenCall{"GetStateWithWordZeroStillClosesThePort", Op::GetState, 0,
-                        SIO_GET_STATE_FAILED, Lines{"Open COM1", "GetState failed", "Close"},
-                        false},
-        FailingOpenCall{
-            "SetTimeoutsClosesThePort", Op::SetTimeouts, 0x0303, SIO_TIMEOUTS_FAILED,
-            Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}, false},
-        FailingOpenCall{"SetStateClosesThePort", Op::SetState, 0x0303, SIO_SET_STATE_FAILED,
-                        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
-                              "SetState 9600 7 2 0 failed", "Close"},
-                        false},
-        FailingOpenCall{"SetupQueuesIsIgnored", Op::SetupQueues, 0x0303, SIO_OK,
-                        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
-                              "SetState 9600 7 2 0", "SetupQueues 1200 1200 failed"},
-                        true}),
-    [](const testing::TestParamInfo<FailingOpenCall>& info) {
-      return std::string(info.param.name);
-    });
 
 class SioPortTest : public ::testing::Test {
  protected:
