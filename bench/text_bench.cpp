@@ -37,10 +37,7 @@ void BM_SingleAddressParser(benchmark::State& state) {
     gate.address = gates[next].address;
     gate.kind = gates[next].kind;
     next = (next + 1) % std::size(gates);
-    LdiCall call{};
-    call.workspace = &workspace;
-    call.operation = LDI_OP_SINGLE_ADDRESS_PARSER;
-    call.record = &gate;
+    LdiCall call = test::CallRecord(&workspace, 0, LDI_OP_SINGLE_ADDRESS_PARSER, &gate);
     test::CountingScope counting;
     benchmark::DoNotOptimize(LdiMain(&call));
     allocations += counting.Count().allocations;

@@ -6,9 +6,12 @@
 
 #include "base/parameter_table.h"
 #include "base/workspace.h"
+#include "driver_start.h"
 #include "fuzz_input.h"
-#include "fuzz_log.h"
+#include "fuzz_target.h"
 #include "ldi.h"
+#include "support/fail.h"
+#include "support/fixed_log.h"
 
 namespace tcudv::fuzz {
 namespace {
@@ -41,30 +44,28 @@ bool KindFits(int32_t kind, uint32_t type, int32_t bit) {
 
 void CheckAccepted(const LdiGateAddress& gate, const char* text) {
   const size_t length = std::strlen(text);
-  if (gate.node < 1 || gate.node > 99) Fail("accepted node outside 1 to 99");
-  if (gate.param >= kParameterCount) Fail("accepted parameter index out of range");
-  if (length != (gate.param == kParamOst ? 6u : 5u)) Fail("accepted address of the wrong length");
+  if (gate.node < 1 || gate.node > 99) test::Fail("accepted node outside 1 to 99");
+  if (gate.param >= kParameterCount) test::Fail("accepted parameter index out of range");
+  if (length != (gate.param == kParamOst ? 6u : 5u))
+    test::Fail("accepted address of the wrong length");
   for (size_t i = 0; i < 3; ++i) {
     if (std::toupper(static_cast<unsigned char>(text[2 + i])) !=
         kParameters[gate.param].mnemonic[i]) {
-      Fail("accepted mnemonic is not the parameter's");
+      test::Fail("accepted mnemonic is not the parameter's");
     }
   }
-  if (gate.type != ExpectedType(gate.node, gate.param)) Fail("accepted with the wrong type");
+  if (gate.type != ExpectedType(gate.node, gate.param)) test::Fail("accepted with the wrong type");
   const uint32_t width = gate.type == LDI_TYPE_FLOAT ? 32 : gate.type == LDI_TYPE_WORD ? 16 : 1;
-  if (gate.width != width) Fail("width does not match the type");
+  if (gate.width != width) test::Fail("width does not match the type");
   const int32_t bit = gate.param == kParamOst ? text[5] - '0' : -1;
-  if (gate.bit != bit) Fail("bit number is not the address's");
-  if (!KindFits(gate.kind, gate.type, gate.bit)) Fail("accepted for a kind that does not fit");
+  if (gate.bit != bit) test::Fail("bit number is not the address's");
+  if (!KindFits(gate.kind, gate.type, gate.bit))
+    test::Fail("accepted for a kind that does not fit");
 }
 
 }  // namespace
-}  // namespace tcudv::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tcudv;
-  using namespace tcudv::fuzz;
-  FuzzInput in(data, size);
+void FuzzOne(FuzzInput& in) {
   const uint8_t kindByte = in.Byte();
   const int32_t kind = kindByte < 200 ? kindByte % 10 - 1 : static_cast<int32_t>(in.U32());
   FillResolutions(in.Byte() % 3);
@@ -78,25 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LdiGateAddress gate{};
   gate.address = text.get();
   gate.kind = kind;
-  LdiCall call{};
-  call.workspace = &workspace;
-  call.operation = LDI_OP_SINGLE_ADDRESS_PARSER;
-  call.record = &gate;
-  TakeLogLineCount();
-  const int32_t result = LdiMain(&call);
-  const size_t lines = TakeLogLineCount();
+  test::TakeFixedLogCount();
+  const int32_t result = Call(workspace, LDI_OP_SINGLE_ADDRESS_PARSER, &gate);
+  const size_t lines = test::TakeFixedLogCount();
 
   if (std::strlen(text.get()) != length || std::memcmp(text.get(), rest.c_str(), length) != 0) {
-    Fail("the host's address text was changed");
+    test::Fail("the host's address text was changed");
   }
-  if (gate.address != text.get() || gate.kind != kind) Fail("an input field was changed");
+  if (gate.address != text.get() || gate.kind != kind) test::Fail("an input field was changed");
   if (result == LDI_OK) {
-    if (lines != 0) Fail("an accepted address logged");
+    if (lines != 0) test::Fail("an accepted address logged");
     CheckAccepted(gate, text.get());
   } else if (result == LDI_REFUSED) {
-    if (lines != 1) Fail("a refusal did not log exactly one line");
+    if (lines != 1) test::Fail("a refusal did not log exactly one line");
   } else {
-    Fail("result neither 0 nor 1");
+    test::Fail("result neither 0 nor 1");
   }
-  return 0;
 }
+
+}  // namespace tcudv::fuzz

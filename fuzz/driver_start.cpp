@@ -1,9 +1,9 @@
 #include "driver_start.h"
 
-#include "fuzz_log.h"
 #include "ldi.h"
 #include "line_script.h"
 #include "support/driver_instance.h"
+#include "support/fail.h"
 
 namespace tcudv::fuzz {
 
@@ -11,10 +11,13 @@ int32_t Call(Workspace& workspace, uint32_t operation, void* record) {
   return test::CallLdi(workspace, 0, operation, record);
 }
 
-void StartDriver(Workspace& workspace, int32_t replyTimeout) {
-  LdiStartup startup = test::StartupFor(kPortName, replyTimeout);
+Workspace& StartOnFreshLine(FuzzInput& in) {
+  static Workspace workspace;
+  ResetLine();
+  LdiStartup startup = test::StartupFor(kPortName, in.Byte());
   if (Call(workspace, LDI_OP_COLD_START, &startup) != LDI_OK)
-    Fail("ColdStart did not open the fake port");
+    test::Fail("ColdStart did not open the fake port");
+  return workspace;
 }
 
 }  // namespace tcudv::fuzz

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "base/workspace.h"
+#include "fuzz_input.h"
 
 namespace tcudv::fuzz {
 
-// ColdStart with the port open and the given reply time-out; aborts when the
-// open fails. The fake line must have been reset before.
-void StartDriver(Workspace& workspace, int32_t replyTimeout);
+// Resets the fake line and runs ColdStart with the port open and the input's
+// reply time-out; fails when the open fails. The workspace is the process's.
+Workspace& StartOnFreshLine(FuzzInput& in);
 
 // Operation `operation` with `record` on the workspace; LdiMain's result.
 int32_t Call(Workspace& workspace, uint32_t operation, void* record);

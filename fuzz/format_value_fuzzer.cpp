@@ -6,8 +6,9 @@
 #include <memory>
 
 #include "fuzz_input.h"
-#include "fuzz_log.h"
+#include "fuzz_target.h"
 #include "protocol/value_text.h"
+#include "support/fail.h"
 
 namespace tcudv::fuzz {
 namespace {
@@ -34,8 +35,8 @@ void CheckWritten(const char* format, const char* text, float value) {
   const bool alwaysSign = format[0] == '+';
   const char* c = text;
   const char sign = (*c == '+' || *c == '-') ? *c++ : '\0';
-  if (alwaysSign && sign == '\0') Fail("a '+' format wrote no sign");
-  if (!alwaysSign && sign == '+') Fail("a '+' sign without the '+' format");
+  if (alwaysSign && sign == '\0') test::Fail("a '+' format wrote no sign");
+  if (!alwaysSign && sign == '+') test::Fail("a '+' sign without the '+' format");
 
   unsigned __int128 digits = 0;
   size_t integerDigits = 0;
@@ -43,36 +44,32 @@ void CheckWritten(const char* format, const char* text, float value) {
   int decimals = 0;
   if (*c == '.') {
     for (++c; IsDigit(*c); ++c, ++decimals) digits = digits * 10 + static_cast<unsigned>(*c - '0');
-    if (decimals == 0) Fail("a point without decimals");
-    if (decimals > 7) Fail("more than 7 decimals written");
+    if (decimals == 0) test::Fail("a point without decimals");
+    if (decimals > 7) test::Fail("more than 7 decimals written");
   }
-  if (*c != '\0') Fail("a character that is no sign, digit or point");
-  if (integerDigits == 0 && decimals == 0) Fail("no digits written");
+  if (*c != '\0') test::Fail("a character that is no sign, digit or point");
+  if (integerDigits == 0 && decimals == 0) test::Fail("no digits written");
 
   // Rounded half away from zero on the value as stored, in double precision.
   const double scaled = static_cast<double>(value) * std::pow(10.0, decimals);
   const double rounded = std::trunc(scaled + (value < 0 ? -0.5 : 0.5));
   const unsigned __int128 magnitude = static_cast<unsigned __int128>(std::fabs(rounded));
-  if (digits != magnitude) Fail("the text is not the value rounded");
-  if (sign == '-' && rounded >= 0) Fail("a minus sign on a value that rounds to 0 or more");
-  if (sign != '-' && rounded < 0) Fail("a negative value without its minus sign");
+  if (digits != magnitude) test::Fail("the text is not the value rounded");
+  if (sign == '-' && rounded >= 0) test::Fail("a minus sign on a value that rounds to 0 or more");
+  if (sign != '-' && rounded < 0) test::Fail("a negative value without its minus sign");
 
   const char* start = alwaysSign ? format + 1 : format;
   if (start[0] == '0') {
     size_t width = 0;
     for (const char* w = start; IsDigit(*w) && width <= kWidthCap; ++w)
       width = width * 10 + (*w - '0');
-    if (std::strlen(text) != width) Fail("a width-form text not of its width");
+    if (std::strlen(text) != width) test::Fail("a width-form text not of its width");
   }
 }
 
 }  // namespace
-}  // namespace tcudv::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tcudv;
-  using namespace tcudv::fuzz;
-  FuzzInput in(data, size);
+void FuzzOne(FuzzInput& in) {
   const uint32_t bits = in.U32();
   float value;
   std::memcpy(&value, &bits, sizeof value);
@@ -89,15 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(before.get(), buffer.get(), bufferSize);
 
   const uint8_t result = FormatValue(buffer.get(), value);
-  if (result > kValueTextNegativeDecimals) Fail("result outside 0 to 3");
+  if (result > kValueTextNegativeDecimals) test::Fail("result outside 0 to 3");
   if (!std::isfinite(value) && result != kValueTextRefused)
-    Fail("a value that is not finite not refused");
+    test::Fail("a value that is not finite not refused");
   if (result != kValueTextWritten) {
     if (std::memcmp(buffer.get(), before.get(), bufferSize) != 0)
-      Fail("a refusal changed the buffer");
-    return 0;
+      test::Fail("a refusal changed the buffer");
+    return;
   }
-  if (std::memchr(buffer.get(), '\0', bufferSize) == nullptr) Fail("the text has no terminator");
+  if (std::memchr(buffer.get(), '\0', bufferSize) == nullptr)
+    test::Fail("the text has no terminator");
   CheckWritten(format, buffer.get(), value);
-  return 0;
 }
+
+}  // namespace tcudv::fuzz

@@ -4,7 +4,7 @@
 
 #include "base/parameter_table.h"
 #include "driver_start.h"
-#include "fuzz_log.h"
+#include "support/fail.h"
 
 namespace tcudv::fuzz {
 namespace {
@@ -37,7 +37,7 @@ void ParsedGate(FuzzInput& in, Workspace& workspace, bool bitWrites, FuzzGate& g
     gate.parsed = true;
     break;
   }
-  if (!gate.parsed) Fail("the parser accepts no kind for a table address");
+  if (!gate.parsed) test::Fail("the parser accepts no kind for a table address");
   if (bitWrites && (bitByte & 0x80) && gate.io.type == LDI_TYPE_WORD && gate.io.bit == -1) {
     gate.io.bit = (bitByte >> 4) % 4;
   }

@@ -1,5 +1,7 @@
 #include "line_script.h"
 
+#include <iterator>
+
 #include "fake/fake_comm.h"
 
 namespace tcudv::fuzz {
@@ -9,6 +11,13 @@ using fake::Op;
 
 constexpr Op kFailable[] = {Op::Read,     Op::Write,       Op::ClearError, Op::SetRts,
                             Op::ClearRts, Op::GetTimeouts, Op::SetTimeouts};
+
+// The failures an answer may bring, by its bits 5-7 (0, 6 and 7: none).
+constexpr struct {
+  Op op;
+  unsigned count;
+} kAnswerFailures[] = {
+    {Op::Read, 1}, {Op::Read, 2}, {Op::ClearError, 1}, {Op::Write, 1}, {Op::ClearRts, 1}};
 
 FuzzInput* script = nullptr;
 
@@ -24,24 +33,9 @@ std::string Answer(const std::string& /*frame*/) {
   reply += in.Bytes(in.Byte() % 48);
   if (plan & 0x04) reply += "\r\n";
 
-  switch (plan >> 5) {
-    case 1:
-      fake::FailNext(Op::Read, 1);
-      break;
-    case 2:
-      fake::FailNext(Op::Read, 2);
-      break;
-    case 3:
-      fake::FailNext(Op::ClearError, 1);
-      break;
-    case 4:
-      fake::FailNext(Op::Write, 1);
-      break;
-    case 5:
-      fake::FailNext(Op::ClearRts, 1);
-      break;
-    default:
-      break;
+  const unsigned failure = plan >> 5;
+  if (failure >= 1 && failure <= std::size(kAnswerFailures)) {
+    fake::FailNext(kAnswerFailures[failure - 1].op, kAnswerFailures[failure - 1].count);
   }
 
   const unsigned shape = plan & 0x03;

@@ -10,13 +10,14 @@
 #include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "driver_start.h"
-#include "fake/fake_comm.h"
 #include "fuzz_gate.h"
 #include "fuzz_input.h"
-#include "fuzz_log.h"
+#include "fuzz_target.h"
+#include "gate_call.h"
 #include "ldi.h"
 #include "line_script.h"
-#include "scratch_directory.h"
+#include "support/fail.h"
+#include "support/fixed_log.h"
 
 namespace tcudv::fuzz {
 namespace {
@@ -55,13 +56,13 @@ void CheckValueText(const FuzzGate& gate, const Workspace& workspace, const std:
   const unsigned decimals = workspace.resolution[gate.io.node][gate.io.param];
   const bool negative = std::signbit(value) && value != 0.0f;
   const size_t width = 4 + (negative ? 1 : 0) + (decimals != 0 ? 1 : 0);
-  if (text.size() != width) Fail("a value text not of its width");
+  if (text.size() != width) test::Fail("a value text not of its width");
   char* end = nullptr;
   const double written = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) Fail("a value text that is no number");
+  if (end != text.c_str() + text.size()) test::Fail("a value text that is no number");
   const double halfDigit = 0.5 * std::pow(10.0, -static_cast<int>(decimals));
   if (std::fabs(written - static_cast<double>(value)) > halfDigit * (1 + 1e-9)) {
-    Fail("a value text that is not the value");
+    test::Fail("a value text that is not the value");
   }
 }
 
@@ -70,15 +71,15 @@ void CheckFrames(const FuzzGate& gate, const Workspace& workspace, int32_t resul
   size_t writeFrames = 0;
   size_t readFrames = 0;
   for (const std::string& frame : writes) (IsWriteFrame(frame) ? writeFrames : readFrames)++;
-  if (writeFrames > kMostWriteFrames) Fail("more than three write frames");
-  if (readFrames > kMostReadFrames) Fail("more than six read frames for a bit write");
-  if (readFrames > 0 && gate.io.bit == -1) Fail("a word read for a write without a bit");
+  if (writeFrames > kMostWriteFrames) test::Fail("more than three write frames");
+  if (readFrames > kMostReadFrames) test::Fail("more than six read frames for a bit write");
+  if (readFrames > 0 && gate.io.bit == -1) test::Fail("a word read for a write without a bit");
   if (!gate.parsed && gate.io.param >= kParameterCount) return;
   if (!IsWritable(gate.io.param) && !writes.empty())
-    Fail("a frame for a parameter that is not writable");
+    test::Fail("a frame for a parameter that is not writable");
   if (result != LDI_OK) return;
   if (writes.empty() || !IsWriteFrame(writes.back()))
-    Fail("a write succeeded without a write frame");
+    test::Fail("a write succeeded without a write frame");
   if (!gate.parsed) return;
 
   // A parsed gate's frame: node, command by the flags, value id, value text, "*".
@@ -89,54 +90,34 @@ void CheckFrames(const FuzzGate& gate, const Workspace& workspace, int32_t resul
                 kParameters[gate.io.param].valueId);
   const std::string& frame = writes.back();
   if (frame.compare(0, std::strlen(head), head) != 0 || frame.back() != '*') {
-    Fail("a write frame not for the gate");
+    test::Fail("a write frame not for the gate");
   }
   const std::string text = frame.substr(std::strlen(head), frame.size() - std::strlen(head) - 1);
-  if (command == 'R' && !text.empty()) Fail("a reset frame with a value");
-  if (command == 'C' && text != "1" && text != "2") Fail("a control frame with neither 1 nor 2");
+  if (command == 'R' && !text.empty()) test::Fail("a reset frame with a value");
+  if (command == 'C' && text != "1" && text != "2")
+    test::Fail("a control frame with neither 1 nor 2");
   if (command == 'V' && gate.io.bit == -1) {
     CheckValueText(gate, workspace, text);
   }
 }
 
 }  // namespace
-}  // namespace tcudv::fuzz
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tcudv::fuzz::EnterScratchDirectory();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tcudv;
-  using namespace tcudv::fuzz;
-  FuzzInput in(data, size);
-  static Workspace workspace;
-  ResetLine();
-  StartDriver(workspace, in.Byte());
+void FuzzOne(FuzzInput& in) {
+  Workspace& workspace = StartOnFreshLine(in);
   SetResolutions(in, workspace);
-  FuzzGate gate;
-  MakeGate(in, workspace, true, gate);
-  ScriptLine(in);
-
-  const LdiGateIo record = gate.io;
-  uint8_t cellBefore[4];
-  std::memcpy(cellBefore, gate.cell, sizeof cellBefore);
-  fake::ClearCalls();
-  TakeLogLineCount();
-
-  const int32_t result = Call(workspace, LDI_OP_SINGLE_WRITE, &gate.io);
-  if (result < LDI_OK || result > LDI_FAILED) Fail("result outside 0 to 2");
-  if (!SameRecord(record, gate.io)) Fail("the gate record was not given back as it came");
-  if (std::memcmp(cellBefore, gate.cell, sizeof cellBefore) != 0)
-    Fail("a write changed the value cell");
-  CheckFrames(gate, workspace, result);
-  if (result != LDI_OK) {
+  GateCall call;
+  CallGate(in, workspace, LDI_OP_SINGLE_WRITE, call);
+  if (std::memcmp(call.cellBefore, call.gate.cell, sizeof call.cellBefore) != 0)
+    test::Fail("a write changed the value cell");
+  CheckFrames(call.gate, workspace, call.result);
+  if (call.result != LDI_OK) {
     char expected[96];
     std::snprintf(expected, sizeof expected, "LDIYY> SingleWrite() , ret val is %d block '%s'",
-                  static_cast<int>(result), gate.io.label);
-    if (std::strcmp(LastLogLine(), expected) != 0)
-      Fail("a failed write not logged by SingleWrite last");
+                  static_cast<int>(call.result), call.gate.io.label);
+    if (std::strcmp(test::LastFixedLogLine(), expected) != 0)
+      test::Fail("a failed write not logged by SingleWrite last");
   }
-  return 0;
 }
+
+}  // namespace tcudv::fuzz

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "fixed_log.h"
 #include "ldi.h"
 #include "support/allocation_counter.h"
 #include "support/driver_instance.h"
+#include "support/fixed_log.h"
 #include "support/pty_controller.h"
 #include "support/temp_directory.h"
 
@@ -43,11 +43,7 @@ class Instance {
   // One LdiMain call, counted; checks its result and that nothing was allocated.
   void Expect(const char* what, uint32_t operation, void* record, int32_t expected,
               void* workspacePointer) {
-    LdiCall call{};
-    call.workspace = workspacePointer;
-    call.operation = operation;
-    call.instance = kInstance;
-    call.record = record;
+    LdiCall call = CallRecord(workspacePointer, kInstance, operation, record);
     int32_t result = -1;
     AllocationCount count;
     {
@@ -58,6 +54,7 @@ class Instance {
     EXPECT_EQ(count.allocations, 0u) << what;
     EXPECT_EQ(count.releases, 0u) << what;
     EXPECT_EQ(result, expected) << what << "; last log line: " << LastFixedLogLine();
+    EXPECT_STREQ(TakeFixedLogFault(), nullptr) << what << "; last log line: " << LastFixedLogLine();
   }
 
   void Expect(const char* what, uint32_t operation, void* record, int32_t expected) {
@@ -140,36 +137,41 @@ TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   Gate ost(1, 'W', 18, 1);
   driver.Expect("read an OST bit", LDI_OP_SINGLE_READ, &ost.io, LDI_OK);
   EXPECT_EQ(ost.Word(), 1);
-  Gate pwr(1, 'W', 3);
-  driver.Expect("read unanswered PWR", LDI_OP_SINGLE_READ, &pwr.io, LDI_REFUSED);
-  Gate dead(2, 'L', 2);
-  driver.Expect("read from a dead node", LDI_OP_SINGLE_READ, &dead.io, LDI_FAILED);
-  Gate garbage(1, 'L', 4);
-  driver.Expect("read an invalid reply", LDI_OP_SINGLE_READ, &garbage.io, LDI_FAILED);
-  Gate ctr(1, 'W', 16);
-  driver.Expect("read CTR", LDI_OP_SINGLE_READ, &ctr.io, LDI_REFUSED);
-  Gate longLine(1, 'W', 6);
-  // The rest of the long line is waited out, so the node test gets TMP's own reply.
-  driver.Expect("read a long line", LDI_OP_SINGLE_READ, &longLine.io, LDI_REFUSED);
-
-  Gate setpoint(1, 'L', 2);
-  setpoint.SetFloat(150.5f);
-  driver.Expect("write SET", LDI_OP_SINGLE_WRITE, &setpoint.io, LDI_OK);
-  setpoint.SetFloat(10000.0f);
-  driver.Expect("write a value too wide", LDI_OP_SINGLE_WRITE, &setpoint.io, LDI_REFUSED);
-  Gate tmp(1, 'L', 0);
-  driver.Expect("write TMP", LDI_OP_SINGLE_WRITE, &tmp.io, LDI_REFUSED);
-  ctr.SetWord(2);
-  driver.Expect("write CTR 2", LDI_OP_SINGLE_WRITE, &ctr.io, LDI_OK);
-  ctr.SetWord(3);
-  driver.Expect("write CTR 3", LDI_OP_SINGLE_WRITE, &ctr.io, LDI_REFUSED);
-  Gate reset(1, 'B', 26);
-  driver.Expect("write A1R", LDI_OP_SINGLE_WRITE, &reset.io, LDI_OK);
-  Gate digit(1, 'W', 5, 0);
-  digit.SetWord(0);
-  driver.Expect("bit write", LDI_OP_SINGLE_WRITE, &digit.io, LDI_OK);
-  Gate deadDigit(2, 'W', 5, 0);
-  driver.Expect("bit write to a dead node", LDI_OP_SINGLE_WRITE, &deadDigit.io, LDI_FAILED);
+  // Each on a gate of its own: the value is the float of an 'L' gate, else the word.
+  const struct {
+    const char* what;
+    uint32_t operation;
+    uint32_t node;
+    char type;
+    uint32_t param;
+    int32_t bit;
+    float value;
+    int32_t result;
+  } calls[] = {
+      {"read unanswered PWR", LDI_OP_SINGLE_READ, 1, 'W', 3, -1, 0, LDI_REFUSED},
+      {"read from a dead node", LDI_OP_SINGLE_READ, 2, 'L', 2, -1, 0, LDI_FAILED},
+      {"read an invalid reply", LDI_OP_SINGLE_READ, 1, 'L', 4, -1, 0, LDI_FAILED},
+      {"read CTR", LDI_OP_SINGLE_READ, 1, 'W', 16, -1, 0, LDI_REFUSED},
+      // The rest of the long line is waited out, so the node test gets TMP's own reply.
+      {"read a long line", LDI_OP_SINGLE_READ, 1, 'W', 6, -1, 0, LDI_REFUSED},
+      {"write SET", LDI_OP_SINGLE_WRITE, 1, 'L', 2, -1, 150.5f, LDI_OK},
+      {"write a value too wide", LDI_OP_SINGLE_WRITE, 1, 'L', 2, -1, 10000.0f, LDI_REFUSED},
+      {"write TMP", LDI_OP_SINGLE_WRITE, 1, 'L', 0, -1, 0, LDI_REFUSED},
+      {"write CTR 2", LDI_OP_SINGLE_WRITE, 1, 'W', 16, -1, 2, LDI_OK},
+      {"write CTR 3", LDI_OP_SINGLE_WRITE, 1, 'W', 16, -1, 3, LDI_REFUSED},
+      {"write A1R", LDI_OP_SINGLE_WRITE, 1, 'B', 26, -1, 0, LDI_OK},
+      {"bit write", LDI_OP_SINGLE_WRITE, 1, 'W', 5, 0, 0, LDI_OK},
+      {"bit write to a dead node", LDI_OP_SINGLE_WRITE, 2, 'W', 5, 0, 0, LDI_FAILED},
+  };
+  for (const auto& c : calls) {
+    Gate gate(c.node, c.type, c.param, c.bit);
+    if (c.type == 'L') {
+      gate.SetFloat(c.value);
+    } else {
+      gate.SetWord(static_cast<uint16_t>(c.value));
+    }
+    driver.Expect(c.what, c.operation, &gate.io, c.result);
+  }
 
   controller.SendUnasked("stale\r\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

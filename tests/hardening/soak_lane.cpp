@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/parameter_table.h"
-#include "fixed_log.h"
 #include "ldi.h"
 #include "line_model.h"
 #include "sim_events.h"
 #include "support/driver_instance.h"
+#include "support/fixed_log.h"
 #include "support/sim_process.h"
 
 namespace tcudv::test {
@@ -270,6 +270,8 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
   } else if (io.node != gate.node || io.type != gate.type || io.param != gate.param ||
              io.bit != gate.bit || io.aux != number || io.value != cell) {
     wrong = "the gate record was not given back as it came";
+  } else if (const char* fault = TakeFixedLogFault()) {
+    wrong = std::string("a log line not in the driver's form: ") + fault;
   }
   if (wrong.empty()) return true;
   report.failure = "transaction " + std::to_string(number) + ", " + Describe(kind, before) + ": " +

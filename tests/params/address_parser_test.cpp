@@ -9,6 +9,7 @@
 #include "base/parameter_table.h"
 #include "base/workspace.h"
 #include "ldi.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -20,13 +21,7 @@ constexpr int32_t kAnyKind[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
 // without an initialisation file.
 struct DefaultWorkspace {
   Workspace workspace{};
-  DefaultWorkspace() {
-    for (unsigned node = 0; node < kNodeRows; ++node) {
-      for (unsigned param = 0; param < kParameterCount; ++param) {
-        workspace.resolution[node][param] = kParameters[param].defaultResolution;
-      }
-    }
-  }
+  DefaultWorkspace() { FillDefaultResolution(workspace); }
 };
 
 // One call of operation 3; the host's text lives in its own buffer so that a
@@ -42,10 +37,7 @@ struct ParseCall {
     gate.address = text.data();
     gate.kind = kind;
     ClearLog();
-    LdiCall call{};
-    call.workspace = workspace;
-    call.operation = LDI_OP_SINGLE_ADDRESS_PARSER;
-    call.record = &gate;
+    LdiCall call = CallRecord(workspace, 0, LDI_OP_SINGLE_ADDRESS_PARSER, &gate);
     result = LdiMain(&call);
   }
   std::string Text() const { return text.data(); }
@@ -213,10 +205,8 @@ TEST(AddressParser, UnterminatedTextIsNotReadPastWhatTheParserTakes) {
     LdiGateAddress gate{};
     gate.address = text;
     gate.kind = LDI_KIND_FLOAT;
-    LdiCall call{};
-    call.workspace = workspace ? &ws.workspace : nullptr;
-    call.operation = LDI_OP_SINGLE_ADDRESS_PARSER;
-    call.record = &gate;
+    LdiCall call =
+        CallRecord(workspace ? &ws.workspace : nullptr, 0, LDI_OP_SINGLE_ADDRESS_PARSER, &gate);
     ClearLog();
     EXPECT_EQ(LdiMain(&call), LDI_REFUSED);
     ASSERT_EQ(LogLines().size(), 1u);
@@ -317,10 +307,7 @@ TEST(AddressParser, MissingRecordsAreRefusedWithOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearLog();
-    LdiCall call{};
-    call.workspace = c.workspace;
-    call.operation = LDI_OP_SINGLE_ADDRESS_PARSER;
-    call.record = c.gate;
+    LdiCall call = CallRecord(c.workspace, 0, LDI_OP_SINGLE_ADDRESS_PARSER, c.gate);
     EXPECT_EQ(LdiMain(&call), LDI_REFUSED);
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_EQ(LogLines()[0].level, 8);

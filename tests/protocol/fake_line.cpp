@@ -37,6 +37,14 @@ uint16_t CellAsWord(const Cell& cell) {
   return static_cast<uint16_t>(cell[2] | cell[3] << 8);
 }
 
+CallsMissingAPart::CallsMissingAPart(Workspace& ws, LdiGateIo& io, uint32_t operation)
+    : noCellIo(io),
+      noWorkspace(CallRecord(nullptr, 0, operation, &io)),
+      noRecord(CallRecord(&ws, 0, operation, nullptr)),
+      noCell(CallRecord(&ws, 0, operation, &noCellIo)) {
+  noCellIo.value = nullptr;
+}
+
 void FakeLine::SetUp() {
   fake::Reset();
   fake::Device& device = fake::AddDevice(kPort);
@@ -87,22 +95,12 @@ LdiGateIo FakeLine::Gate(uint32_t node, uint32_t param, uint32_t type, int32_t b
   return io;
 }
 
-LdiCall FakeLine::CallFor(LdiGateIo& io, uint32_t operation) {
-  LdiCall call{};
-  call.workspace = &ws;
-  call.operation = operation;
-  call.record = &io;
-  return call;
-}
-
 int32_t FakeLine::Read(LdiGateIo& io) {
-  LdiCall call = CallFor(io, LDI_OP_SINGLE_READ);
-  return LdiMain(&call);
+  return CallLdi(ws, 0, LDI_OP_SINGLE_READ, &io);
 }
 
 int32_t FakeLine::Write(LdiGateIo& io) {
-  LdiCall call = CallFor(io, LDI_OP_SINGLE_WRITE);
-  return LdiMain(&call);
+  return CallLdi(ws, 0, LDI_OP_SINGLE_WRITE, &io);
 }
 
 }  // namespace tcudv::test

@@ -24,6 +24,19 @@ Cell WordCell(uint16_t word);
 float CellAsFloat(const Cell& cell);
 uint16_t CellAsWord(const Cell& cell);
 
+// Calls of one operation for a gate, each lacking one part: the workspace, the
+// record, or the record's value cell.
+struct CallsMissingAPart {
+  CallsMissingAPart(Workspace& ws, LdiGateIo& io, uint32_t operation);
+  CallsMissingAPart(const CallsMissingAPart&) = delete;
+  CallsMissingAPart& operator=(const CallsMissingAPart&) = delete;
+
+  LdiGateIo noCellIo;  // the gate's record without its cell
+  LdiCall noWorkspace;
+  LdiCall noRecord;
+  LdiCall noCell;
+};
+
 class FakeLine : public testing::Test {
  protected:
   void SetUp() override;
@@ -41,7 +54,6 @@ class FakeLine : public testing::Test {
   // SingleRead and SingleWrite through LdiMain.
   int32_t Read(LdiGateIo& io);
   int32_t Write(LdiGateIo& io);
-  LdiCall CallFor(LdiGateIo& io, uint32_t operation);
 
   Workspace ws{};
 

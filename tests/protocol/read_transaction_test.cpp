@@ -103,33 +103,80 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodRead{1, kSet, 'L', -1, "N01TB*", "  -12.5\r\n", FloatCell(-12.5f)},
                     GoodRead{1, kSet, 'L', -1, "N01TB*", "    -0.5  \r\n", FloatCell(-0.5f)}));
 
-TEST_F(ReadTransaction, SilentNodeEndsAfterTheGateZeroTestWithTwo) {
+// Reads whose attempts all fail: the frames, the log and the result; the
+// cell, the gate record and the gate's frame in the request buffer stay.
+struct FailedRead {
+  const char* name;
+  uint32_t node, param;
+  const char* answered;  // a frame answered every time with `reply`; the others get silence
+  const char* reply;
+  int32_t result;
+  Texts frames;
+  Texts log;
+};
+
+class FailedReads : public ReadTransaction, public testing::WithParamInterface<FailedRead> {};
+
+TEST_P(FailedReads, KeepTheCellTheRecordAndTheGatesFrame) {
+  const FailedRead& c = GetParam();
+  if (c.answered != nullptr) AnswerAlways(c.answered, c.reply);
   Cell cell = FloatCell(21.0f);
-  LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
-  EXPECT_EQ(Read(io), 2);
-  EXPECT_EQ(fake::Writes(), (Texts{"N01TB*", "N01TA*", "N01TA*", "N01TA*"}));
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 1 for gate 0",
-                               "LDIYY> DoRead() Read reply error retry 2 for gate 0",
-                               "LDIYY> DoRead() Read reply error retry 3 for gate 0",
-                               "LDIYY> DoRead() Test request error = PLC-comm. error",
-                               "LDIYY> SingleRead(), ret val is 2"}));
-  EXPECT_EQ(io.param, kSet);
-  EXPECT_EQ(cell, FloatCell(21.0f));
-  EXPECT_EQ(std::string(ws.requestBuffer), "N01TB*");  // the gate's frame stands again
+  LdiGateIo io = Gate(c.node, c.param, 'L', -1, cell);
+  EXPECT_EQ(Read(io), c.result);
+  EXPECT_EQ(fake::Writes(), c.frames);
+  EXPECT_EQ(LogTexts(), c.log);
+  EXPECT_EQ(io.param, c.param);
+  EXPECT_EQ(cell, FloatCell(21.0f));  // not the temperature of a gate-0 test
+  EXPECT_EQ(std::string(ws.requestBuffer), c.frames.front());  // the gate's frame stands again
 }
 
-TEST_F(ReadTransaction, ParameterUnansweredWhileTmpAnswersEndsWithOneAndKeepsTheCell) {
-  AnswerAlways("N01TA*", " 85.0\r\n");
-  Cell cell = FloatCell(21.0f);
-  LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
-  EXPECT_EQ(Read(io), 1);
-  EXPECT_EQ(fake::Writes(), (Texts{"N01TB*", "N01TA*", "N01TB*", "N01TB*"}));
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 2 for gate 2",
-                               "LDIYY> DoRead() Read reply error retry 3 for gate 2",
-                               "LDIYY> SingleRead(), ret val is 1"}));
-  EXPECT_EQ(io.param, kSet);
-  EXPECT_EQ(cell, FloatCell(21.0f));  // not the temperature of the test
-}
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, FailedReads,
+    testing::Values(FailedRead{"SilentNodeEndsAfterTheGateZeroTestWithTwo",
+                               1,
+                               kSet,
+                               nullptr,
+                               nullptr,
+                               2,
+                               {"N01TB*", "N01TA*", "N01TA*", "N01TA*"},
+                               {"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+                                "LDIYY> DoRead() Read reply error retry 2 for gate 0",
+                                "LDIYY> DoRead() Read reply error retry 3 for gate 0",
+                                "LDIYY> DoRead() Test request error = PLC-comm. error",
+                                "LDIYY> SingleRead(), ret val is 2"}},
+                    FailedRead{"ParameterUnansweredWhileTmpAnswersEndsWithOne",
+                               1,
+                               kSet,
+                               "N01TA*",
+                               " 85.0\r\n",
+                               1,
+                               {"N01TB*", "N01TA*", "N01TB*", "N01TB*"},
+                               {"LDIYY> DoRead() Read reply error retry 2 for gate 2",
+                                "LDIYY> DoRead() Read reply error retry 3 for gate 2",
+                                "LDIYY> SingleRead(), ret val is 1"}},
+                    FailedRead{"SilentTmpGateFailsWithTwoAndMakesNoTest",
+                               4,
+                               kTmp,
+                               nullptr,
+                               nullptr,
+                               2,
+                               {"N04TA*", "N04TA*", "N04TA*"},
+                               {"LDIYY> DoRead() Read reply error retry 1 for gate 0",
+                                "LDIYY> DoRead() Read reply error retry 2 for gate 0",
+                                "LDIYY> DoRead() Read reply error retry 3 for gate 0",
+                                "LDIYY> SingleRead(), ret val is 2"}},
+                    FailedRead{"InvalidRepliesOnEveryAttemptFailWithTwo",
+                               1,
+                               kSet,
+                               "N01TB*",
+                               "12.5\r\n",
+                               2,
+                               {"N01TB*", "N01TB*", "N01TB*"},
+                               {"LDIYY> DoRead() Read reply invalid retry 1",
+                                "LDIYY> DoRead() Read reply invalid retry 2",
+                                "LDIYY> DoRead() Read reply invalid retry 3",
+                                "LDIYY> SingleRead(), ret val is 2"}}),
+    [](const testing::TestParamInfo<FailedRead>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadTransaction, ReplyAfterTheGateZeroTestIsConvertedOverTheKeptCell) {
   AnswerAlways("N07TA*", " 85\r\n");
@@ -152,18 +199,6 @@ TEST_F(ReadTransaction, InputLeftByTheGateZeroTestIsEmptiedBeforeTheNextAttempt)
   EXPECT_EQ(cell, WordCell(9));
 }
 
-TEST_F(ReadTransaction, SilentTmpGateFailsWithTwoAndMakesNoTest) {
-  Cell cell = FloatCell(21.0f);
-  LdiGateIo io = Gate(4, kTmp, 'L', -1, cell);
-  EXPECT_EQ(Read(io), 2);
-  EXPECT_EQ(fake::Writes(), (Texts{"N04TA*", "N04TA*", "N04TA*"}));
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 1 for gate 0",
-                               "LDIYY> DoRead() Read reply error retry 2 for gate 0",
-                               "LDIYY> DoRead() Read reply error retry 3 for gate 0",
-                               "LDIYY> SingleRead(), ret val is 2"}));
-  EXPECT_EQ(cell, FloatCell(21.0f));
-}
-
 TEST_F(ReadTransaction, ReplyLongerThanTheReplyBufferIsNoReply) {
   const std::string fits = " " + std::string(27, '0') + "7";  // 29 characters and CR LF
   Answer("N02TA*", fits + "\r\n");
@@ -183,19 +218,6 @@ TEST_F(ReadTransaction, ReplyLongerThanTheReplyBufferIsNoReply) {
                                "LDIYY> SingleRead(), ret val is 2"}));
   EXPECT_EQ(cell, FloatCell(7.0f));
   EXPECT_EQ(std::string(ws.requestBuffer), "N02TA*");  // right behind the reply buffer
-}
-
-TEST_F(ReadTransaction, InvalidRepliesOnEveryAttemptFailWithTwo) {
-  AnswerAlways("N01TB*", "12.5\r\n");
-  Cell cell = FloatCell(21.0f);
-  LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
-  EXPECT_EQ(Read(io), 2);
-  EXPECT_EQ(fake::Writes(), (Texts{"N01TB*", "N01TB*", "N01TB*"}));
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply invalid retry 1",
-                               "LDIYY> DoRead() Read reply invalid retry 2",
-                               "LDIYY> DoRead() Read reply invalid retry 3",
-                               "LDIYY> SingleRead(), ret val is 2"}));
-  EXPECT_EQ(cell, FloatCell(21.0f));
 }
 
 TEST_F(ReadTransaction, InvalidReplyThenGoodReplyIsRead) {
@@ -555,14 +577,8 @@ TEST_F(ReadTransaction, RecordsOutOfRangeAreRefusedBeforeAnythingIsSent) {
 TEST_F(ReadTransaction, MissingWorkspaceRecordOrCellIsRefused) {
   Cell cell = WordCell(5);
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
-  LdiCall noWorkspace = CallFor(io, LDI_OP_SINGLE_READ);
-  noWorkspace.workspace = nullptr;
-  LdiCall noRecord = CallFor(io, LDI_OP_SINGLE_READ);
-  noRecord.record = nullptr;
-  LdiGateIo noCellIo = io;
-  noCellIo.value = nullptr;
-  LdiCall noCell = CallFor(noCellIo, LDI_OP_SINGLE_READ);
-  for (LdiCall* call : {&noWorkspace, &noRecord, &noCell}) {
+  CallsMissingAPart calls(ws, io, LDI_OP_SINGLE_READ);
+  for (LdiCall* call : {&calls.noWorkspace, &calls.noRecord, &calls.noCell}) {
     ClearLog();
     EXPECT_EQ(LdiMain(call), 1);
     EXPECT_EQ(LogTexts(), Texts{"LDIYY> SingleRead(), ret val is 1"});
@@ -625,7 +641,7 @@ TEST_F(ReadTransaction, ConversionRefusesAnyOperationButSingleRead) {
   Answer("N01TB*", " 12.5\r\n");
   Cell cell = FloatCell(21.0f);
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
-  LdiCall call = CallFor(io, LDI_OP_BLOCK_READ);
+  LdiCall call = CallRecord(&ws, 0, LDI_OP_BLOCK_READ, &io);
   EXPECT_EQ(DoRead(&call, LDI_OP_BLOCK_READ), 1);
   EXPECT_EQ(fake::Writes(), Texts{"N01TB*"});
   EXPECT_EQ(LogTexts(), Texts{"LDIYY> Blocks not supported."});

@@ -11,6 +11,7 @@
 #include "fake/fake_comm.h"
 #include "fake_line.h"
 #include "protocol/do_write.h"
+#include "support/driver_instance.h"
 #include "support/log_capture.h"
 
 namespace tcudv::test {
@@ -175,12 +176,12 @@ TEST_F(WriteTransaction, OnlyTheSingleWriteCodeBuildsAFrame) {
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   for (uint32_t operation : {10u, 5u, 0u, 0x108u}) {
     ClearLog();
-    LdiCall call = CallFor(io, operation);
+    LdiCall call = CallRecord(&ws, 0, operation, &io);
     EXPECT_EQ(DoWrite(&call, operation), 1) << operation;
     EXPECT_EQ(LogTexts(), Texts{"LDIYY> Block write not possible."});
   }
   EXPECT_TRUE(fake::Writes().empty());
-  LdiCall call = CallFor(io, 0x107);  // only the low 8 bits count
+  LdiCall call = CallRecord(&ws, 0, 0x107, &io);  // only the low 8 bits count
   EXPECT_EQ(DoWrite(&call, 0x107), 0);
   EXPECT_EQ(fake::Writes(), Texts{"N01VB0150*"});
 }
@@ -206,19 +207,13 @@ TEST_F(WriteTransaction, MissingLabelRecordOrCellIsRefusedWithAnEmptyLabel) {
                                "LDIYY> SingleWrite() , ret val is 1 block ''"}));
 
   LdiGateIo good = Gate(1, kSet, 'L', -1, cell);
-  LdiCall noRecord = CallFor(good, LDI_OP_SINGLE_WRITE);
-  noRecord.record = nullptr;
-  LdiCall noWorkspace = CallFor(good, LDI_OP_SINGLE_WRITE);
-  noWorkspace.workspace = nullptr;
-  LdiGateIo noCellIo = good;
-  noCellIo.value = nullptr;
-  LdiCall noCell = CallFor(noCellIo, LDI_OP_SINGLE_WRITE);
+  CallsMissingAPart calls(ws, good, LDI_OP_SINGLE_WRITE);
   const struct {
     LdiCall* call;
     const char* line;
-  } cases[] = {{&noRecord, "LDIYY> SingleWrite() , ret val is 1 block ''"},
-               {&noWorkspace, "LDIYY> SingleWrite() , ret val is 1 block 'gate'"},
-               {&noCell, "LDIYY> SingleWrite() , ret val is 1 block 'gate'"}};
+  } cases[] = {{&calls.noRecord, "LDIYY> SingleWrite() , ret val is 1 block ''"},
+               {&calls.noWorkspace, "LDIYY> SingleWrite() , ret val is 1 block 'gate'"},
+               {&calls.noCell, "LDIYY> SingleWrite() , ret val is 1 block 'gate'"}};
   for (const auto& c : cases) {
     ClearLog();
     EXPECT_EQ(LdiMain(c.call), 1);

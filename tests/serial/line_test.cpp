@@ -384,23 +384,31 @@ TEST_F(ReadReplyTest, OnlyCrLfEndsTheLine) {
   }
 }
 
-TEST_F(ReadReplyTest, TwentyNineTextBytesFitTheReplyBuffer) {
-  const std::string text(29, 'x');
-  const Reply r = ReadWith(text + "\r\n", 32);
-  EXPECT_EQ(r.result, REPLY_OK);
-  EXPECT_EQ(r.stored, text + std::string("\r\n\0", 3));
-  EXPECT_TRUE(r.untouchedBeyond);
-}
-
-TEST_F(ReadReplyTest, ThirtyTextBytesDoNotFitAndTheRestStaysUnread) {
-  const std::string text(30, 'x');
-  const Reply r = ReadWith(text + "\r\n", 32);
-  EXPECT_EQ(r.result, REPLY_TOO_LONG);
-  EXPECT_TRUE(r.untouchedBeyond);
-  EXPECT_EQ(r.stored.substr(0, 31), text + "\r");
-  EXPECT_EQ(r.stored[31], '#');  // no NUL on 1
-  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 31u);
-  EXPECT_EQ(Port().input, "\n");
+// Lines at the edge of what a reply may hold: the text with CR LF and the NUL
+// in `size` bytes, and at most 42 bytes read. A line that does not fit ends on
+// the byte that fills the room, its CR, with no NUL; its LF stays unread.
+TEST_F(ReadReplyTest, LinesAtTheEdgeOfTheReplyBuffer) {
+  const struct {
+    size_t text;
+    size_t size;
+    bool fits;
+  } cases[] = {{29, 32, true}, {30, 32, false}, {40, 43, true}, {41, 43, false}, {41, 100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.text) + " text bytes in " + std::to_string(c.size));
+    fake::ClearCalls();
+    const std::string text(c.text, 'x');
+    const Reply r = ReadWith(text + "\r\n", c.size);
+    EXPECT_TRUE(r.untouchedBeyond);
+    if (c.fits) {
+      EXPECT_EQ(r.result, REPLY_OK);
+      EXPECT_EQ(r.stored, text + std::string("\r\n\0", 3));
+    } else {
+      EXPECT_EQ(r.result, REPLY_TOO_LONG);
+      EXPECT_EQ(r.stored.substr(0, c.text + 2), text + "\r#");  // no NUL when too long
+      EXPECT_EQ(fake::CallsOf(Op::Read).size(), c.text + 1);
+      EXPECT_EQ(Port().input, "\n");
+    }
+  }
 }
 
 TEST_F(ReadReplyTest, ALongLineInTheReplyBuffer) {
@@ -409,29 +417,6 @@ TEST_F(ReadReplyTest, ALongLineInTheReplyBuffer) {
   EXPECT_TRUE(r.untouchedBeyond);
   EXPECT_EQ(r.stored, std::string(31, 'y') + "#");
   EXPECT_EQ(Port().input, std::string(29, 'y') + "\r\n");
-}
-
-TEST_F(ReadReplyTest, FortyTextBytesInA43ByteBuffer) {
-  const std::string text(40, 'z');
-  const Reply r = ReadWith(text + "\r\n", 43);
-  EXPECT_EQ(r.result, REPLY_OK);
-  EXPECT_EQ(r.stored, text + std::string("\r\n\0", 3));
-  EXPECT_TRUE(r.untouchedBeyond);
-}
-
-TEST_F(ReadReplyTest, FortyOneTextBytesEndOnTheFortySecondByte) {
-  const std::string text(41, 'z');
-  const Reply r = ReadWith(text + "\r\n", 43);
-  EXPECT_EQ(r.result, REPLY_TOO_LONG);
-  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 42u);
-  EXPECT_EQ(Port().input, "\n");
-}
-
-TEST_F(ReadReplyTest, ALargerBufferStillStopsAtFortyTwoBytes) {
-  const Reply r = ReadWith(std::string(41, 'z') + "\r\n", 100);
-  EXPECT_EQ(r.result, REPLY_TOO_LONG);
-  EXPECT_EQ(fake::CallsOf(Op::Read).size(), 42u);
-  EXPECT_EQ(r.stored[42], '#');
 }
 
 TEST_F(ReadReplyTest, SilenceStoresNothing) {

@@ -2,6 +2,7 @@
 #ifndef TCUDVNT_TESTS_SERIAL_SUPPORT_H
 #define TCUDVNT_TESTS_SERIAL_SUPPORT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ inline std::vector<fake::Op> Ops() {
   std::vector<fake::Op> ops;
   for (const fake::Call& call : fake::Calls()) ops.push_back(call.op);
   return ops;
+}
+
+// A port's five time-outs in their order, to compare them all at once.
+using TimeoutValues = std::vector<uint32_t>;
+inline TimeoutValues ValuesOf(const CommTimeouts& t) {
+  return {t.readIntervalTimeout, t.readTotalTimeoutMultiplier, t.readTotalTimeoutConstant,
+          t.writeTotalTimeoutMultiplier, t.writeTotalTimeoutConstant};
 }
 
 // A device opened as SioOpen leaves it with 0x0303: read constant 1000 ms.

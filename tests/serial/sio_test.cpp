@@ -79,13 +79,8 @@ TEST_F(SioOpenTest, TheColdStartWordConfiguresEverything) {
   EXPECT_EQ(s.fDtrControl, DTR_CONTROL_ENABLE);
   EXPECT_EQ(s.fRtsControl, RTS_CONTROL_ENABLE);
   EXPECT_TRUE(s.fParity);
-  const CommTimeouts t = fake::DeviceNamed("COM1").timeouts;
-  EXPECT_EQ(t.readIntervalTimeout, 0u);
-  EXPECT_EQ(t.readTotalTimeoutMultiplier, 0u);
-  EXPECT_EQ(t.readTotalTimeoutConstant, 1000u);
   // No write waits for ever: 5 s and 10 ms a byte.
-  EXPECT_EQ(t.writeTotalTimeoutMultiplier, 10u);
-  EXPECT_EQ(t.writeTotalTimeoutConstant, 5000u);
+  EXPECT_EQ(ValuesOf(fake::DeviceNamed("COM1").timeouts), (TimeoutValues{0, 0, 1000, 10, 5000}));
 }
 
 TEST_F(SioOpenTest, AWordThatSelectsNothingStillAppliesLineTimeoutsAndErrorChar) {
@@ -240,44 +235,42 @@ TEST_F(SioOpenTest, AHeldPortDoesNotOpenTwice) {
   EXPECT_EQ(second, kInvalidHandle);
 }
 
-TEST_F(SioOpenTest, FailedGetStateClosesAndGives4) {
-  fake::FailNext(Op::GetState);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_GET_STATE_FAILED);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState failed", "Close"}));
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedGetStateWithWordZeroStillGives4) {
-  fake::FailNext(Op::GetState);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0, &handle), SIO_GET_STATE_FAILED);
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedSetTimeoutsClosesAndGives1) {
-  fake::FailNext(Op::SetTimeouts);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_TIMEOUTS_FAILED);
-  EXPECT_EQ(fake::Trace(),
-            (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}));
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedSetStateClosesAndGives5) {
-  fake::FailNext(Op::SetState);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_SET_STATE_FAILED);
-  EXPECT_EQ(fake::Trace(), (Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000",
-                                  "SetState 9600 7 2 0 failed", "Close"}));
-  EXPECT_FALSE(fake::DeviceNamed("COM1").open);
-}
-
-TEST_F(SioOpenTest, FailedSetupQueuesIsIgnored) {
-  fake::FailNext(Op::SetupQueues);
-  CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_OK);
-  EXPECT_TRUE(fake::DeviceNamed("COM1").open);
+// One call of the open failing: the result it gives, the calls made, and
+// whether the port stays open (only a refused queue size leaves it usable).
+TEST_F(SioOpenTest, AFailingCallGivesItsResultAndClosesThePortOrNot) {
+  const struct {
+    const char* what;
+    Op failing;
+    uint16_t word;
+    int32_t result;
+    Lines trace;
+    bool open;
+  } cases[] = {
+      {"GetState", Op::GetState, 0x0303, SIO_GET_STATE_FAILED,
+       Lines{"Open COM1", "GetState failed", "Close"}, false},
+      {"GetState with the word 0", Op::GetState, 0, SIO_GET_STATE_FAILED,
+       Lines{"Open COM1", "GetState failed", "Close"}, false},
+      {"SetTimeouts", Op::SetTimeouts, 0x0303, SIO_TIMEOUTS_FAILED,
+       Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}, false},
+      {"SetState", Op::SetState, 0x0303, SIO_SET_STATE_FAILED,
+       Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000", "SetState 9600 7 2 0 failed",
+             "Close"},
+       false},
+      {"SetupQueues", Op::SetupQueues, 0x0303, SIO_OK,
+       Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000", "SetState 9600 7 2 0",
+             "SetupQueues 1200 1200 failed"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::Reset();
+    fake::AddDevice("COM1");
+    fake::FailNext(c.failing);
+    CommHandle handle = 0;
+    EXPECT_EQ(SioOpen("COM1", &kLine, c.word, &handle), c.result);
+    EXPECT_EQ(fake::Trace(), c.trace);
+    EXPECT_EQ(fake::DeviceNamed("COM1").open, c.open);
+  }
 }
 
 class SioPortTest : public ::testing::Test {
@@ -305,12 +298,7 @@ TEST_F(SioPortTest, SetReadTimeoutSevenAfterOpen) {
 TEST_F(SioPortTest, SetReadTimeoutTruncatesThePreviousAndKeepsTheOtherFields) {
   Port().timeouts = CommTimeouts{5, 6, 15, 8, 9};
   EXPECT_EQ(SioSetReadTimeout(handle, 3), 1);
-  const CommTimeouts t = Port().timeouts;
-  EXPECT_EQ(t.readIntervalTimeout, 5u);
-  EXPECT_EQ(t.readTotalTimeoutMultiplier, 6u);
-  EXPECT_EQ(t.readTotalTimeoutConstant, 30u);
-  EXPECT_EQ(t.writeTotalTimeoutMultiplier, 8u);
-  EXPECT_EQ(t.writeTotalTimeoutConstant, 9u);
+  EXPECT_EQ(ValuesOf(Port().timeouts), (TimeoutValues{5, 6, 30, 8, 9}));
 }
 
 TEST_F(SioPortTest, SetReadTimeoutZero) {
@@ -392,14 +380,7 @@ TEST_F(SioPortTest, PurgeRestoresTheTimeoutsExactly) {
     Port().timeouts = kept;
     Port().input = "x";
     EXPECT_EQ(SioPurgeInput(handle), SIO_OK);
-    const CommTimeouts t = Port().timeouts;
-    EXPECT_EQ(
-        std::vector<uint32_t>({t.readIntervalTimeout, t.readTotalTimeoutMultiplier,
-                               t.readTotalTimeoutConstant, t.writeTotalTimeoutMultiplier,
-                               t.writeTotalTimeoutConstant}),
-        std::vector<uint32_t>({kept.readIntervalTimeout, kept.readTotalTimeoutMultiplier,
-                               kept.readTotalTimeoutConstant, kept.writeTotalTimeoutMultiplier,
-                               kept.writeTotalTimeoutConstant}));
+    EXPECT_EQ(ValuesOf(Port().timeouts), ValuesOf(kept));
   }
 }
 

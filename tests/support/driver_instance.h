@@ -53,13 +53,19 @@ inline void FillDefaultResolution(Workspace& workspace) {
   }
 }
 
-// One operation on the workspace, as a host calls it.
-inline int32_t CallLdi(Workspace& workspace, uint32_t instance, uint32_t operation, void* record) {
+// The call record a host passes for one operation; a test may take out a part.
+inline LdiCall CallRecord(void* workspace, uint32_t instance, uint32_t operation, void* record) {
   LdiCall call{};
-  call.workspace = &workspace;
+  call.workspace = workspace;
   call.operation = operation;
   call.instance = instance;
   call.record = record;
+  return call;
+}
+
+// One operation on the workspace, as a host calls it.
+inline int32_t CallLdi(Workspace& workspace, uint32_t instance, uint32_t operation, void* record) {
+  LdiCall call = CallRecord(&workspace, instance, operation, record);
   return LdiMain(&call);
 }
 

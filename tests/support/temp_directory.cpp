@@ -7,9 +7,8 @@
 
 namespace tcudv::test {
 
-std::string MakeTempDirectory(const std::string& stem) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / ("tcudvnt_" + stem + "_XXXXXX")).string();
+std::string MakeTempDirectory(const std::string& stem, const std::filesystem::path& base) {
+  std::string pattern = (base / ("tcudvnt_" + stem + "_XXXXXX")).string();
   return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 

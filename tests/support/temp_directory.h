@@ -8,9 +8,10 @@
 
 namespace tcudv::test {
 
-// A fresh empty directory under the system's temporary directory, kept
-// after the test for a look at what was left there; empty when none can be made.
-std::string MakeTempDirectory(const std::string& stem);
+// A fresh empty directory under `base`, kept after the test for a look at
+// what was left there; empty when none can be made.
+std::string MakeTempDirectory(const std::string& stem, const std::filesystem::path& base =
+                                                           std::filesystem::temp_directory_path());
 
 // A fresh empty directory made the current one for the life of the object,
 // then removed.

@@ -1,15 +1,16 @@
-#include "scratch_directory.h"
+#include "support/scratch_directory.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "fuzz_log.h"
+#include "support/fail.h"
+#include "support/temp_directory.h"
 
-namespace tcudv::fuzz {
+namespace tcudv::test {
 namespace {
 
 std::string scratch;
@@ -25,24 +26,18 @@ void EnterScratchDirectory() {
   if (!scratch.empty()) return;
   // In memory where there is such a place: a disk file cut and written again
   // per input can cost a disk wait each time.
-  for (const std::filesystem::path& base :
-       {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
-    std::string pattern = (base / "tcudvnt-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      scratch = pattern;
-      break;
-    }
-  }
+  scratch = MakeTempDirectory("scratch", "/dev/shm");
+  if (scratch.empty()) scratch = MakeTempDirectory("scratch");
   if (scratch.empty()) Fail("no scratch directory");
   if (chdir(scratch.c_str()) != 0) Fail("cannot enter the scratch directory");
   std::atexit(RemoveScratch);
 }
 
-void WriteScratchFile(const char* name, const void* bytes, unsigned long size) {
+void WriteScratchFile(const char* name, const void* bytes, size_t size) {
   std::FILE* file = std::fopen(name, "wb");
   if (file == nullptr) Fail("cannot write a scratch file");
-  if (size > 0 && std::fwrite(bytes, 1, size, file) != size) Fail("short scratch file");
-  std::fclose(file);
+  const bool whole = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !whole) Fail("short scratch file");
 }
 
-}  // namespace tcudv::fuzz
+}  // namespace tcudv::test
