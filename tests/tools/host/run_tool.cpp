@@ -11,24 +11,25 @@
 namespace tcudv::host::test {
 namespace {
 
+// Appends what one polled pipe holds to sink; at its end closes it and sets fd to -1.
+void TakeReady(const pollfd& polled, int& fd, std::string& sink) {
+  if (polled.fd < 0 || polled.revents == 0) return;
+  char buffer[4096];
+  const ssize_t got = read(polled.fd, buffer, sizeof buffer);
+  if (got > 0) {
+    sink.append(buffer, static_cast<size_t>(got));
+  } else {
+    close(fd);
+    fd = -1;
+  }
+}
+
 void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-  std::string* sinks[2] = {&out, &err};
-  int open = 2;
-  while (open > 0) {
+  while (outFd >= 0 || errFd >= 0) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) return;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
+    TakeReady(fds[0], outFd, out);
+    TakeReady(fds[1], errFd, err);
   }
 }
 
@@ -87,19 +88,8 @@ ToolProcess::~ToolProcess() {
 void ToolProcess::Collect(int waitMs) {
   pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
   if (poll(fds, 2, waitMs) <= 0) return;
-  std::string* sinks[2] = {&run_.out, &run_.err};
-  int* fdsOwned[2] = {&out_, &err_};
-  for (int i = 0; i < 2; ++i) {
-    if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-    char buffer[4096];
-    const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-    if (got > 0) {
-      sinks[i]->append(buffer, static_cast<size_t>(got));
-    } else {
-      close(*fdsOwned[i]);
-      *fdsOwned[i] = -1;
-    }
-  }
+  TakeReady(fds[0], out_, run_.out);
+  TakeReady(fds[1], err_, run_.err);
 }
 
 bool ToolProcess::WaitFor(const std::string& part, bool onStderr, int patienceMs, size_t from) {
