@@ -155,19 +155,23 @@ TEST(EndToEnd, EachFaultGivesTheResultTheDriversRulesPredict) {
 // A controller slower than the time-out: the driver discards its replies, and
 // the tool says what to do about it, in read, poll and scan alike.
 TEST(EndToEnd, RepliesLaterThanTheTimeoutAreToldWithAdvice) {
-  Line line({"--nodes", "1", "--delay", "70"});
+  // 75 ms to spare each way: a busy machine that starts a read late must not
+  // let the late reply count as in time.
+  Line line({"--nodes", "1", "--delay", "175"});
   ASSERT_TRUE(line.Started());
-  const char advice[] = "tcudv: replies come later than the 40 ms time-out: try --timeout 100";
+  const char advice[] = "tcudv: replies come later than the 100 ms time-out: try --timeout 250";
   const struct {
     const char* command;
     std::vector<std::string> args;
-  } runs[] = {{"read", {"01SET"}}, {"poll", {"01SET", "--count", "1"}}, {"scan", {"--nodes", "1"}}};
+  } runs[] = {{"read", {"01SET", "--timeout", "100"}},
+              {"poll", {"01SET", "--count", "1", "--timeout", "100"}},
+              {"scan", {"--nodes", "1", "--timeout", "100"}}};
   for (const auto& r : runs) {
     const ToolRun run = line.Tool(r.command, r.args);
     EXPECT_TRUE(Has(run.err, advice)) << r.command << ":\n" << run.err;
   }
   // At the time-out advised, the same controller answers.
-  const ToolRun run = line.Tool("read", {"01SET", "--timeout", "100"});
+  const ToolRun run = line.Tool("read", {"01SET", "--timeout", "250"});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_FALSE(Has(run.err, "replies come later")) << run.err;
 }
