@@ -44,17 +44,18 @@ for target in fuzz_address_parser fuzz_format_value fuzz_init_file fuzz_single_r
 done
 
 step "soak: ${soak_transactions} transactions under ASan against the simulator"
-soak_args=(--sim build/sanitize/tools/sim/tcudv-sim --transactions "$soak_transactions")
-if [ -n "${SOAK_SEED:-}" ]; then soak_args+=(--seed "$SOAK_SEED"); fi
+soak=(build/sanitize/tests/hardening/soak --sim build/sanitize/tools/sim/tcudv-sim
+  --transactions "$soak_transactions")
+seed_args=()
+if [ -n "${SOAK_SEED:-}" ]; then seed_args=(--seed "$SOAK_SEED"); fi
 soak_log=build/sanitize/soak.log
-if ! build/sanitize/tests/hardening/soak "${soak_args[@]}" | tee "$soak_log"; then
+if ! "${soak[@]}" "${seed_args[@]}" | tee "$soak_log"; then
   # The seed fixes every transaction and fault, so a fault of the driver fails
   # again with it; one that does not came from the machine's timing (a
   # simulator held up past the reply time-out on a stalled virtual machine).
   seed=$(sed -n 's/^soak: seed \([0-9]*\),.*/\1/p' "$soak_log" | head -n 1)
   [ -n "$seed" ] || exit 1
   step "soak: once more with seed $seed, to tell the driver's fault from the machine's timing"
-  build/sanitize/tests/hardening/soak --sim build/sanitize/tools/sim/tcudv-sim \
-    --transactions "$soak_transactions" --seed "$seed"
+  "${soak[@]}" --seed "$seed"
   echo "soak: the failure above did not repeat with its seed: the machine's timing, not the driver"
 fi

@@ -167,7 +167,8 @@ void Judge(const Check& check, const RunResult& run, std::vector<Verdict>& verdi
   } else if (kind == "frame-list") {
     std::string list;
     for (const std::string& event : run.frames) {
-      std::string frame = Fields(event).size() > 2 ? Fields(event)[2] : "";
+      const std::vector<std::string> fields = Fields(event);
+      std::string frame = fields.size() > 2 ? fields[2] : "";
       std::erase(frame, '"');
       list += (list.empty() ? "" : " ") + frame;
     }
