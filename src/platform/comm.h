@@ -64,7 +64,7 @@ struct CommTimeouts {
 
 // Room that the comm layer keeps with each open port for the serial library,
 // zeroed when the port opens. What the bytes mean is the serial library's.
-inline constexpr uint32_t kPortNotesSize = 64;
+inline constexpr uint32_t kPortNotesSize = 160;
 struct PortNotes {
   alignas(8) unsigned char bytes[kPortNotesSize];
 };

@@ -26,7 +26,9 @@ int32_t DoWrite(LdiCall* call, uint32_t operation) {
   const auto length = static_cast<uint16_t>(strnlen(ws.requestBuffer, sizeof ws.requestBuffer));
   // Send empties the input right before the frame goes out.
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap) == SEND_OK) return LDI_OK;
+    if (Send(ws.requestBuffer, length, ws.portHandle, ws.frameGap, FrameKind::kWrite) == SEND_OK) {
+      return LDI_OK;
+    }
     HostLog(kLogInfo, "LDIYY> DoWrite() Send request error retry %d", attempt);
   }
   return LDI_FAILED;

@@ -9,62 +9,63 @@ namespace {
 
 inline constexpr uint32_t kChunk = 64;
 inline constexpr uint32_t kAtOnce = 0xFFFFFFFFu;
-inline constexpr uint32_t kQuietWindowsAlways = 2;
-inline constexpr uint32_t kQuietWindows = 10;
-inline constexpr uint32_t kQuietBoundMs = 1000;
 
 const char kLateDiscarded[] = "LDIYY> AwaitQuietLine() late bytes discarded: %u";
-const char kNotQuiet[] = "LDIYY> AwaitQuietLine() line not quiet, bytes discarded: %u";
-const char kReadFailed[] = "LDIYY> AwaitQuietLine() port read failed, bytes discarded: %u";
-const char kLateStarts[] =
-    "LDIYY> AwaitQuietLine() replies come late: a quiet line of one reply time-out before every "
-    "frame";
-const char kLateEnds[] =
-    "LDIYY> AwaitQuietLine() %u replies in time: no longer a quiet line before every frame";
+const char kNotQuiet[] =
+    "LDIYY> AwaitQuietLine() line not quiet, frame not sent, bytes discarded: %u";
+const char kReadFailed[] =
+    "LDIYY> AwaitQuietLine() port read failed, frame not sent, bytes discarded: %u";
+const char kLateness[] = "LDIYY> AwaitQuietLine() replies come %u ms after their frame";
 
-// How long bytes may keep the frame back beyond its own wait.
-uint64_t QuietBound(uint32_t timeoutMs) {
-  const uint64_t ten = uint64_t{kQuietWindows} * timeoutMs;
-  return std::max<uint64_t>(uint64_t{kQuietWindowsAlways} * timeoutMs,
-                            std::min<uint64_t>(ten, kQuietBoundMs));
-}
-
-// What the wait discarded. After a read every byte is late, but for the rest
-// of a line too long to read, up to its CR LF; after a write they are its echo
-// or the controller's answer to it, which no one reads.
-class Discards {
+// Where the lines begin in what the listen hears: an adapter's echo of the last
+// frame, and the rest of a line too long to read, begin none.
+class HeardLines {
  public:
-  explicit Discards(const LineMemory& memory)
-      : afterRead_(memory.replyRead),
-        inTail_(memory.lineCut),
-        previous_(memory.cutAtCr ? '\r' : 0) {}
-  void Take(const unsigned char* bytes, uint32_t count) {
+  explicit HeardLines(const LineLedger& state)
+      : echo_(state.echoPossible ? state.sent : nullptr),
+        echoLength_(state.sentLength),
+        inTail_(state.lineCut),
+        previous_(state.cutAtCr ? '\r' : 0) {}
+
+  // The lines that begin among the bytes.
+  uint32_t Take(const unsigned char* bytes, uint32_t count) {
+    uint32_t begun = 0;
     for (uint32_t i = 0; i < count; ++i) {
+      const unsigned char byte = bytes[i];
       ++all_;
       if (inTail_) {
-        inTail_ = !(bytes[i] == '\n' && previous_ == '\r');
-        previous_ = bytes[i];
-      } else if (afterRead_) {
-        ++late_;
+        inTail_ = !(previous_ == '\r' && byte == '\n');
+      } else if (echo_ != nullptr && echoAt_ < echoLength_ &&
+                 byte == static_cast<unsigned char>(echo_[echoAt_])) {
+        if (++echoAt_ == echoLength_) echo_ = nullptr;
+      } else {
+        echo_ = nullptr;  // no echo after all: what matched of it begins the line
+        if (!inLine_) {
+          inLine_ = true;
+          ++begun;
+        }
+        if (previous_ == '\r' && byte == '\n') inLine_ = false;
       }
+      previous_ = byte;
     }
+    return begun;
   }
-  uint32_t Late() const { return late_; }
   uint32_t All() const { return all_; }
 
  private:
-  bool afterRead_;
+  const char* echo_;
+  uint8_t echoLength_;
+  uint8_t echoAt_ = 0;
   bool inTail_;
+  bool inLine_ = false;
   unsigned char previous_;
   uint32_t all_ = 0;
-  uint32_t late_ = 0;
 };
 
 // Reads of the line under time-outs of its own; the port's come back at the end.
 class Listener {
  public:
-  Listener(CommHandle handle, const CommTimeouts& kept, Discards& discards)
-      : handle_(handle), kept_(kept), discards_(discards) {}
+  Listener(CommHandle handle, const CommTimeouts& kept) : handle_(handle), kept_(kept) {}
   ~Listener() {
     if (retimed_) CommSetTimeouts(handle_, kept_);
   }
@@ -73,23 +74,21 @@ class Listener {
 
   // What is waiting now, without waiting for more. An empty input costs one
   // query, as the purge it stands for would.
-  bool TakeWaiting() {
+  bool TakeWaiting(unsigned char* bytes, uint32_t* got) {
     QueueCounts counts{};
+    *got = 0;
     if (CommClearError(handle_, &counts, QueueQuery::kInput) && counts.cbInQue == 0) return true;
-    unsigned char scratch[kChunk];
-    uint32_t got = 0;
-    if (!Read(kAtOnce, 0, scratch, sizeof scratch, &got)) return false;
-    discards_.Take(scratch, got);
-    return true;
+    return Read(kAtOnce, 0, bytes, kChunk, got);
   }
 
   // The first byte within `wait` ms, and what came with it; got is 0 when none came.
-  bool ReadWithin(uint32_t wait, uint32_t* got) {
-    unsigned char first = 0;
-    if (!Read(0, wait, &first, 1, got)) return false;
+  bool ReadWithin(uint32_t wait, unsigned char* bytes, uint32_t* got) {
+    if (!Read(0, wait, bytes, 1, got)) return false;
     if (*got == 0) return true;
-    discards_.Take(&first, 1);
-    return TakeWaiting();
+    uint32_t more = 0;
+    if (!TakeWaiting(bytes + 1, &more)) return false;
+    *got += more;
+    return true;
   }
 
  private:
@@ -106,93 +105,86 @@ class Listener {
 
   CommHandle handle_;
   const CommTimeouts& kept_;
-  Discards& discards_;
   bool retimed_ = false;
 };
 
-// What is left at `now` of `wanted` ms from `since` (nothing when nothing was exchanged).
-uint32_t Remaining(const LineMemory& memory, uint32_t since, uint32_t now, uint32_t wanted) {
-  const uint32_t passed = now - since;
-  return !memory.exchanged || passed >= wanted ? 0 : wanted - passed;
-}
-
-// What the wait found, said once in the log and once in the result.
-int32_t Report(bool readFailed, bool bounded, const Discards& discards) {
+// What the listen found, said once in the log and once in the result.
+int32_t Report(bool readFailed, bool bounded, bool late, uint32_t discarded) {
   if (readFailed) {
-    HostLog(kLogInfo, kReadFailed, discards.All());
+    HostLog(kLogInfo, kReadFailed, discarded);
     return QUIET_READ_FAILED;
   }
   if (bounded) {
-    HostLog(kLogInfo, kNotQuiet, discards.All());
+    HostLog(kLogInfo, kNotQuiet, discarded);
     return QUIET_BOUND_REACHED;
   }
-  if (discards.Late() != 0) {
-    HostLog(kLogInfo, kLateDiscarded, discards.Late());
+  if (late) {
+    HostLog(kLogInfo, kLateDiscarded, discarded);
     return QUIET_LATE_DISCARDED;
   }
   return QUIET_OK;
 }
 
-void NoteLateness(uint32_t late, LineMemory& memory) {
-  if (late != 0) {
-    if (!memory.lateReplies) HostLog(kLogInfo, kLateStarts);
-    memory.lateReplies = true;
-    memory.inTime = 0;
-  } else if (memory.lateReplies && memory.replied && ++memory.inTime >= kRepliesInTime) {
-    memory.lateReplies = false;
-    HostLog(kLogInfo, kLateEnds, static_cast<unsigned>(memory.inTime));
-  }
-  if (memory.quietOwed != 0) --memory.quietOwed;
-}
-
 }  // namespace
 
-int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, uint32_t gapMs,
-                       LineMemory& memory) {
-  const uint32_t timeout = kept.readTotalTimeoutConstant;
-  const bool strict = memory.quietOwed != 0 || memory.lateReplies;
-  const uint32_t quiet = strict ? timeout : std::min(gapMs, timeout);
+int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask,
+                       LineLedger& state) {
+  ask.timeoutMs = kept.readTotalTimeoutConstant;
   const uint32_t start = CommTickCount();
-  // Milliseconds after start: when the frame may go, and when it goes whatever comes.
-  uint64_t frameAt = std::max<uint64_t>(gapMs, Remaining(memory, memory.endTick, start, quiet));
-  // A late reply may come up to two time-outs after its frame, even where the
-  // read ended early on a reply that was not its own.
-  if (strict) {
-    frameAt = std::max<uint64_t>(frameAt, Remaining(memory, memory.frameTick, start, 2 * timeout));
-  }
-  const uint64_t bound = std::max<uint64_t>(gapMs, quiet) + QuietBound(timeout);
+  ask.now = start;
+  const uint64_t bound = uint64_t{PlanFrame(state, ask).waitMs} + QuietBoundMs(ask.timeoutMs);
 
-  Discards discards(memory);
+  HeardLines heard(state);
+  bool late = false;
   bool readFailed = false;
   bool bounded = false;
+  bool quietUntilNow = false;  // the last read waited until now and got nothing
+  FramePlan plan{};
   {
-    Listener listener(handle, kept, discards);
-    // Replies carry no address: only what arrives after this frame may answer it.
-    if (frameAt == 0) readFailed = !listener.TakeWaiting();
-    uint32_t seen = 0;
-    while (!readFailed) {
-      const uint64_t elapsed = CommTickCount() - start;
-      if (discards.All() != seen) {  // bytes came: the line must be quiet after them
-        seen = discards.All();
-        frameAt = std::max<uint64_t>(frameAt, elapsed + timeout);
-      }
-      if (elapsed >= frameAt) break;
-      if (elapsed >= bound) {
+    Listener listener(handle, kept);
+    for (;;) {
+      ask.now = CommTickCount();
+      plan = PlanFrame(state, ask);
+      const uint64_t elapsed = ask.now - start;
+      unsigned char bytes[kChunk + 1];
+      uint32_t got = 0;
+      bool found = true;  // bytes that come back before any time passed were waiting
+      if (plan.waitMs == 0) {
+        // Replies carry no address: only what arrives after the frame may answer it.
+        if (quietUntilNow) break;
+        readFailed = !listener.TakeWaiting(bytes, &got);
+        if (readFailed || got == 0) break;
+      } else if (elapsed >= bound) {
         bounded = true;
         break;
+      } else {
+        const uint64_t wait = std::min<uint64_t>(plan.waitMs, bound - elapsed);
+        readFailed = !listener.ReadWithin(static_cast<uint32_t>(wait), bytes, &got);
+        if (readFailed) break;
+        found = CommTickCount() == ask.now;
+        quietUntilNow = got == 0;
+        if (got == 0) continue;
       }
-      uint32_t got = 0;
-      if (!listener.ReadWithin(static_cast<uint32_t>(std::min(frameAt, bound) - elapsed), &got)) {
-        readFailed = true;
-      } else if (got == 0) {  // the whole wait passed with nothing
-        bounded = frameAt > bound;
-        break;
-      }
+      quietUntilNow = false;
+      LineFacts facts;
+      facts.now = CommTickCount();
+      facts.timeoutMs = ask.timeoutMs;
+      facts.linesBegun = heard.Take(bytes, got);
+      facts.foundWaiting = found;
+      const LineNews news = OnLineEvent(state, LineEvent::kBytesHeard, facts);
+      late = late || news.late;
+      if (news.lateness != 0) HostLog(kLogInfo, kLateness, news.lateness);
     }
   }
 
-  const int32_t result = Report(readFailed, bounded, discards);
-  NoteLateness(discards.Late(), memory);
+  const int32_t result = Report(readFailed, bounded, late, heard.All());
+  if (result == QUIET_OK || result == QUIET_LATE_DISCARDED) {
+    LineFacts facts;
+    facts.now = CommTickCount();
+    facts.timeoutMs = ask.timeoutMs;
+    facts.writeOff = plan.writeOff;
+    OnLineEvent(state, LineEvent::kQuietWaitEnded, facts);
+  }
   return result;
 }
 

@@ -1,8 +1,9 @@
 // One reply line off the line, read byte by byte within the reply time-out.
 #include <cstring>
 
+#include "base/host_log.h"
 #include "serial/line.h"
-#include "serial/line_memory.h"
+#include "serial/line_rules.h"
 #include "serial/sio.h"
 
 namespace tcudv {
@@ -11,8 +12,12 @@ namespace {
 // A reply line holds at most 40 text bytes and CR LF.
 inline constexpr size_t kMaxLineBytes = 42;
 
-int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, LineMemory& memory,
-                 size_t* textLength) {
+const char kLateness[] = "LDIYY> ReadReply() replies come %u ms after their frame";
+const char kWindowBack[] =
+    "LDIYY> ReadReply() %u first replies in time: the late window is back to %u ms";
+
+int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineLedger& state,
+                 size_t* textLength, LineFacts& facts) {
   // The most bytes the line may bring: 42, and never more than leave room for the NUL.
   if (bufferSize < 2) return REPLY_TOO_LONG;
   const size_t limit = bufferSize - 1 < kMaxLineBytes ? bufferSize - 1 : kMaxLineBytes;
@@ -20,11 +25,12 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, LineMemory&
   size_t received = 0;
   for (;;) {
     if (received == limit) {  // no CR LF within the limit: the rest stays unread
-      memory.lineCut = true;
-      memory.cutAtCr = buffer[received - 1] == '\r';
+      facts.lineCut = true;
+      facts.cutAtCr = buffer[received - 1] == '\r';
       return REPLY_TOO_LONG;
     }
     if (SioRead(handle, &buffer[received], 1, nullptr) != SIO_OK) return REPLY_FAILED;
+    if (received == 0) facts.lineTick = CommTickCount();
     ++received;
     if (received >= 2 && buffer[received - 2] == '\r' && buffer[received - 1] == '\n') {
       buffer[received] = '\0';
@@ -32,8 +38,8 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, LineMemory&
       return REPLY_OK;
     }
     // No reply begins with "N": a line that begins with our whole frame is its echo.
-    if (!echoSkipped && received == memory.sentLength &&
-        std::memcmp(buffer, memory.sent, received) == 0) {
+    if (!echoSkipped && received == state.sentLength &&
+        std::memcmp(buffer, state.sent, received) == 0) {
       echoSkipped = true;
       received = 0;
     }
@@ -43,28 +49,35 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, LineMemory&
 }  // namespace
 
 int32_t ReadReply(char* buffer, size_t bufferSize, CommHandle handle, size_t* textLength) {
-  LineMemory memory{};
-  if (!LoadLineMemory(handle, &memory)) return REPLY_FAILED;
-  memory.lineCut = false;
-  const int32_t result = ReadLine(buffer, bufferSize, handle, memory, textLength);
-  memory.exchanged = true;
-  memory.endTick = CommTickCount();
-  memory.replyRead = true;
+  LineLedger state{};
+  if (!LoadLineLedger(handle, &state)) return REPLY_FAILED;
+  LineFacts facts;
+  facts.timeoutMs = state.timeoutMs;
+  int32_t result = ReadLine(buffer, bufferSize, handle, state, textLength, facts);
   if (result == REPLY_OK) {
-    memory.replied = true;
+    OnLineEvent(state, LineEvent::kReplyRead, facts);
+    if (!LineProven(state)) result = REPLY_UNPROVEN;
   } else {
-    memory.quietOwed = kQuietFramesOwed;
+    OnLineEvent(state, LineEvent::kReplyFailed, facts);
   }
-  StoreLineMemory(handle, memory);
+  StoreLineLedger(handle, state);
   return result;
 }
 
-void OweQuietLine(CommHandle handle) {
-  LineMemory memory{};
-  if (!LoadLineMemory(handle, &memory)) return;
-  memory.replied = false;
-  memory.quietOwed = kQuietFramesOwed;
-  StoreLineMemory(handle, memory);
+void ReportReply(CommHandle handle, bool holdsValue) {
+  LineLedger state{};
+  if (!LoadLineLedger(handle, &state)) return;
+  LineFacts facts;
+  facts.now = CommTickCount();
+  facts.timeoutMs = state.timeoutMs;
+  const LineNews news = OnLineEvent(
+      state, holdsValue ? LineEvent::kReplyTaken : LineEvent::kReplyWithoutValue, facts);
+  StoreLineLedger(handle, state);
+  if (news.lateness != 0) HostLog(kLogInfo, kLateness, news.lateness);
+  if (news.windowBack) {
+    HostLog(kLogInfo, kWindowBack, static_cast<unsigned>(kRepliesInTime),
+            LateWindow(state, state.timeoutMs));
+  }
 }
 
 }  // namespace tcudv

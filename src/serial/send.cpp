@@ -1,10 +1,9 @@
-// One frame onto the line, with the gap before it and RTS around it.
+// One frame onto the line, with the wait before it and RTS around it.
 #include <algorithm>
-#include <cstring>
 
 #include "base/host_log.h"
 #include "serial/line.h"
-#include "serial/line_memory.h"
+#include "serial/line_rules.h"
 #include "serial/quiet_line.h"
 #include "serial/sio.h"
 
@@ -12,7 +11,6 @@ namespace tcudv {
 namespace {
 
 inline constexpr uint32_t kDrainSleepMs = 1;
-inline constexpr uint32_t kAfterDrainMs = 15;
 // The drain wait's bound: a fixed 5 s, plus 10 ms for every byte of the frame
 // (one byte's time at 1200 baud), far beyond what a moving line needs.
 inline constexpr uint32_t kDrainBoundMs = 5000;
@@ -23,16 +21,20 @@ const char kStatusFailed[] = "LDIYY> Send() ClearCommError() failed";
 const char kNotSent[] = "LDIYY> Send() Unable to send message.";
 const char kStuck[] = "LDIYY> Send() Output queue did not empty in time, frame abandoned.";
 
-void AwaitFrameTime(CommHandle handle, uint16_t frameGap, LineMemory& memory) {
+// False when the line's rules keep the frame back. The port's reply time-out
+// goes to timeoutMs (0 for a device without time-outs).
+bool AwaitFrameTime(CommHandle handle, const FrameAsk& ask, LineLedger& state,
+                    uint32_t* timeoutMs) {
   CommTimeouts kept{};
   if (CommGetTimeouts(handle, &kept)) {
-    // The frame goes whatever the wait found: it has logged what that was.
-    AwaitQuietLine(handle, kept, frameGap, memory);
-    return;
+    *timeoutMs = kept.readTotalTimeoutConstant;
+    const int32_t quiet = AwaitQuietLine(handle, kept, ask, state);
+    return quiet == QUIET_OK || quiet == QUIET_LATE_DISCARDED;
   }
   // A device without time-outs (the null device) cannot be listened to.
-  if (frameGap != 0) CommSleep(frameGap);
+  if (ask.gapMs != 0) CommSleep(ask.gapMs);
   SioPurgeInput(handle);
+  return true;
 }
 
 // False when the output queue did not empty within the bound.
@@ -51,36 +53,39 @@ bool AwaitOutputDrained(CommHandle handle, uint16_t length) {
   }
 }
 
-void NoteFrame(const char* frame, uint16_t length, LineMemory& memory) {
-  const size_t kept = std::min<size_t>(length, sizeof memory.sent);
-  std::memcpy(memory.sent, frame, kept);
-  memory.sentLength = static_cast<uint8_t>(kept);
-  memory.replyRead = false;
-  memory.replied = false;
-  memory.exchanged = true;
-  memory.frameTick = CommTickCount();
-  memory.endTick = memory.frameTick;
-}
-
 }  // namespace
 
-int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t frameGap) {
-  LineMemory memory{};
-  if (!LoadLineMemory(handle, &memory)) {  // no open port of ours: nothing to wait for
+int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t frameGap,
+             FrameKind kind) {
+  LineLedger state{};
+  if (!LoadLineLedger(handle, &state)) {  // no open port of ours: nothing to wait for
     HostLog(kLogInfo, kNotSent);
     return SEND_FAILED;
   }
-  AwaitFrameTime(handle, frameGap, memory);
+  // The rules know a frame by the bytes the request buffer can hold.
+  const auto known = static_cast<uint8_t>(std::min<size_t>(length, sizeof state.sent));
+  const uint32_t callTick = CommTickCount();
+  const FrameAsk ask{callTick, callTick, frameGap, 0, kind, frame, known};
+  LineFacts sent;
+  if (!AwaitFrameTime(handle, ask, state, &sent.timeoutMs)) {
+    StoreLineLedger(handle, state);
+    return SEND_NOT_QUIET;
+  }
   if (!CommSetRts(handle)) HostLog(kLogInfo, kRtsFailed);
 
   uint32_t written = 0;
   const int32_t writeResult = SioWrite(handle, frame, length, &written);
   // RTS never drops under the last byte, nor stays up for ever.
   const bool drained = AwaitOutputDrained(handle, length);
-  if (drained) CommSleep(kAfterDrainMs);
+  sent.now = CommTickCount();
+  if (drained) CommSleep(kWindowOpensMs);
   if (!CommClearRts(handle)) HostLog(kLogInfo, kRtsFailed);
-  NoteFrame(frame, length, memory);
-  StoreLineMemory(handle, memory);
+  // A frame that failed may still have gone out in part: its answer is owed too.
+  sent.kind = kind;
+  sent.frame = frame;
+  sent.length = known;
+  OnLineEvent(state, LineEvent::kFrameSent, sent);
+  StoreLineLedger(handle, state);
 
   if (!drained) {
     HostLog(kLogInfo, kStuck);
@@ -89,6 +94,19 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
   if (writeResult == SIO_OK && written == length) return SEND_OK;
   HostLog(kLogInfo, kNotSent);
   return SEND_FAILED;
+}
+
+void AwaitOwedAnswers(CommHandle handle) {
+  LineLedger ledger{};
+  CommTimeouts kept{};
+  if (!LoadLineLedger(handle, &ledger)) return;
+  // Only frames of ours leave answers to wait for; the open's is none.
+  if (ledger.owed.count == (ledger.openOwed ? 1 : 0)) return;
+  if (!CommGetTimeouts(handle, &kept)) return;
+  // As before a read of no frame sent: every owed answer is another frame's.
+  const uint32_t now = CommTickCount();
+  AwaitQuietLine(handle, kept, FrameAsk{now, now, 0, 0, FrameKind::kReadFirst, nullptr, 0}, ledger);
+  StoreLineLedger(handle, ledger);
 }
 
 }  // namespace tcudv

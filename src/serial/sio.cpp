@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/port_settings.h"
+#include "serial/line_ledger.h"
+#include "serial/line_rules.h"
 
 namespace tcudv {
 namespace {
@@ -74,10 +76,8 @@ void BoundWrites(CommHandle port) {
   CommSetTimeouts(port, timeouts);
 }
 
-}  // namespace
-
-int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
-                CommHandle* handle) {
+int32_t OpenPort(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
+                 CommHandle* handle) {
   const CommHandle port = CommOpen(name);
   *handle = port;  // at once, also a failed open's INVALID_HANDLE_VALUE
   if (port == kInvalidHandle) return SIO_OPEN_FAILED;
@@ -117,6 +117,26 @@ int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t port
   }
   CommSetupQueues(port, kQueueSize, kQueueSize);  // result ignored
   return SIO_OK;
+}
+
+// A port just opened believes nothing that was on the line before: the first
+// frame waits as if one had just gone, listening for a quiet line.
+void StartLine(CommHandle port) {
+  LineLedger ledger{};
+  if (!LoadLineLedger(port, &ledger)) return;
+  LineFacts facts;
+  facts.now = CommTickCount();
+  OnLineEvent(ledger, LineEvent::kPortOpened, facts);
+  StoreLineLedger(port, ledger);
+}
+
+}  // namespace
+
+int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
+                CommHandle* handle) {
+  const int32_t result = OpenPort(name, lineParams, portSettings, handle);
+  if (result == SIO_OK) StartLine(*handle);
+  return result;
 }
 
 int32_t SioClose(CommHandle handle) {

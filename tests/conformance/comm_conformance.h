@@ -263,7 +263,8 @@ TYPED_TEST_P(CommConformance, BytesBehindAReplyStayUntilThePurgeTakesThem) {
   this->harness.Arrive(this->handle, " 21.0\r\nxyz");
   char reply[32];
   size_t length = 0;
-  ASSERT_EQ(ReadReply(reply, sizeof reply, this->handle, &length), REPLY_OK);
+  // No frame went: the line is read whole, but it answers none.
+  ASSERT_EQ(ReadReply(reply, sizeof reply, this->handle, &length), REPLY_UNPROVEN);
   EXPECT_STREQ(reply, " 21.0\r\n");
   EXPECT_EQ(this->Waiting(), 3u);
   EXPECT_EQ(this->ReadUpTo(1).bytes, "x");

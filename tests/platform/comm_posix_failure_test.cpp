@@ -293,7 +293,7 @@ class CommPosixFailure : public ::testing::TestWithParam<Case> {
       case Operation::kSend: {
         ClearLog();
         Arm(c.fault);
-        const int32_t result = Send("N01TA*\r", 7, handle, 0);
+        const int32_t result = Send("N01TA*\r", 7, handle, 0, FrameKind::kWrite);
         syscalls = kSystemCalls;
         return {result, pty.Take(7, 200)};
       }
@@ -324,8 +324,10 @@ class CommPosixFailure : public ::testing::TestWithParam<Case> {
     return {-1, ""};
   }
 
-  // " 12." is waiting when the read begins; "5\r\n" comes 30 ms later.
+  // After the frame, " 12." is waiting when the read begins; "5\r\n" comes 30 ms later.
   Outcome ReadTheReply(const Case& c) {
+    EXPECT_EQ(Send("N01TA*\r", 7, handle, 0, FrameKind::kReadFirst), SEND_OK);
+    EXPECT_EQ(pty.Take(7, 2000), "N01TA*\r");
     pty.Put(" 12.");
     QueueCounts counts{};
     for (int i = 0; i < 1000 && CommClearError(handle, &counts) && counts.cbInQue < 4; ++i) {

@@ -208,7 +208,7 @@ TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
   close(filler);
 
   const auto start = Clock::now();
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_FAILED);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_FAILED);
   const int64_t took = MsSince(start);
   EXPECT_GE(took, 5000);
   EXPECT_LT(took, 30000);
@@ -218,6 +218,7 @@ TEST_F(PtyTest, AWriteTheDeviceNeverTakesFailsWithinItsBound) {
 
 TEST_F(PtyTest, ReplyArrivingInPiecesIsReadWhole) {
   OpenConfigured(10);
+  ASSERT_EQ(Send("N01TA*\r", 7, handle, 0, FrameKind::kReadFirst), SEND_OK);
   std::thread controller([&] {
     for (const char* piece : {" 1", "2.", "5\r", "\n"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -236,7 +237,7 @@ TEST_F(PtyTest, RtsCallsFailOnAPtyAndSendLogsThemAndSucceeds) {
   EXPECT_FALSE(CommSetRts(handle));
   EXPECT_FALSE(CommClearRts(handle));
   ClearLog();
-  EXPECT_EQ(Send("N01TA*\r", 7, handle, 10), SEND_OK);
+  EXPECT_EQ(Send("N01TA*\r", 7, handle, 10, FrameKind::kWrite), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{"LDIYY> Send() EscapeCommFunction() failed",
                                "LDIYY> Send() EscapeCommFunction() failed"}));
   EXPECT_EQ(pty.Take(7), "N01TA*\r");
@@ -256,7 +257,7 @@ TEST_F(PtyTest, AReplyLineWrittenByTheControllerIsReadWhole) {
     answered = true;
   });
   ASSERT_EQ(SioPurgeInput(handle), SIO_OK);
-  EXPECT_EQ(Send("N01TA*\r", 7, handle, 0), SEND_OK);
+  EXPECT_EQ(Send("N01TA*\r", 7, handle, 0, FrameKind::kReadFirst), SEND_OK);
   char reply[32];
   size_t length = 0;
   EXPECT_EQ(ReadReply(reply, sizeof reply, handle, &length), REPLY_OK);
@@ -267,6 +268,8 @@ TEST_F(PtyTest, AReplyLineWrittenByTheControllerIsReadWhole) {
 
 TEST_F(PtyTest, AnOverlongReplyEndsWithOneAndLeavesTheRest) {
   OpenConfigured();
+  ASSERT_EQ(Send("N01TA*\r", 7, handle, 0, FrameKind::kReadFirst), SEND_OK);
+  ASSERT_EQ(pty.Take(7), "N01TA*\r");
   pty.Put(std::string(35, 'z') + "\r\n");
   ASSERT_TRUE(WaitForInput(handle, 37));
   char buffer[40];
@@ -432,7 +435,7 @@ TEST(CommPosixNul, SioOpenAndSendOnNul) {
   CommHandle h = 0;
   ASSERT_EQ(SioOpen("NUL", &kLine, 0x0303, &h), SIO_OK);
   ClearLog();
-  EXPECT_EQ(Send("N01TA*\r", 7, h, 0), SEND_OK);
+  EXPECT_EQ(Send("N01TA*\r", 7, h, 0, FrameKind::kReadFirst), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{"LDIYY> Send() EscapeCommFunction() failed",
                                "LDIYY> Send() ClearCommError() failed",
                                "LDIYY> Send() EscapeCommFunction() failed"}));

@@ -58,8 +58,10 @@ void FakeLine::SetUp() {
     auto always = always_.find(written);
     return always != always_.end() ? always->second : std::string();
   };
-  ws.portHandle = CommOpen(kPort);
-  ASSERT_NE(ws.portHandle, kInvalidHandle);
+  // Opened as OpenCom opens a port: the line believes nothing from before.
+  CommHandle handle = 0;
+  ASSERT_EQ(SioOpen(kPort, &kDefaultLineParams, kColdStartPortSettings, &handle), SIO_OK);
+  ws.portHandle = handle;
   SioSetReadTimeout(ws.portHandle, kReplyTimeout);
   ws.replyTimeout = kReplyTimeout;
   ws.frameGap = kDefaultFrameGap;

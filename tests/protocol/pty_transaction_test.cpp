@@ -178,10 +178,9 @@ TEST_F(PtyTransactions, OneReadWithTheDefaultGapTakesAtLeast116Ms) {
 }
 
 // Every reply 300 ms after its frame, with the time-out at 200 ms: the reply
-// comes about 84 ms after the driver gave up on it and well inside the quiet
-// wait that follows (to about 416 ms), with room either side for a busy
-// machine. A reply that still comes in time is the gate's own; none may ever
-// be taken for another gate's answer.
+// comes about 84 ms after the driver gave up on it, with room either side for
+// a busy machine. A retry may take its own earlier attempt's answer; none may
+// ever be taken for another gate's.
 class PtyLateReplies : public PtyTransactions, public testing::WithParamInterface<uint16_t> {};
 
 TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
@@ -199,7 +198,6 @@ TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
     controller_.Answer(gate.frame, reply);
   }
   controller_.AnswerLate(300);
-  int failed = 0;
   for (const auto& gate : gates) {
     uint8_t cell[4] = {};
     LdiGateIo io = Gate(gate.address, LDI_KIND_FLOAT, cell);
@@ -209,10 +207,12 @@ TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
     } else {
       // 1 when the node test's own reply happened to come in time.
       EXPECT_TRUE(result == 1 || result == 2) << gate.address << " result " << result;
-      ++failed;
     }
   }
-  EXPECT_GT(failed, 0) << "the replies came in time: nothing was shown";
+  const Texts log = TransactionLog();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("replies come") != std::string::npos;
+  })) << "the replies came in time: nothing was shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));

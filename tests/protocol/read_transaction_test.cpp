@@ -432,49 +432,50 @@ TEST_F(ReadTransaction, AHandleThatNamesNoPortFailsAtOnce) {
 // The time of every wait of a read that fails, on the fake's clock: a frame
 // goes out once its gap has passed and the line has been quiet for the reply
 // time-out (40 ms) since the last failed reply; each frame holds RTS 16 ms.
+// On a port opened a while ago: within a read no answer is given up, so its
+// frames wait only for the previous window to close, and for the gap.
 TEST_F(ReadTransaction, AFailingReadWaitsOnlyWhatTheLineAsks) {
   const struct {
     const char* what;
     uint16_t gap;
     bool tmpAnswers;
-    std::vector<uint64_t> frames;  // when each frame went out
+    std::vector<uint64_t> frames;  // when each frame went out, from the call
     uint64_t end;
   } cases[] = {
       // Four frames, each with its gap, 16 ms and a time-out: 4 x 156.
       {"silent node, gap 100", 100, false, {100, 256, 412, 568}, 624},
-      // Below the time-out, the quiet line sets the pace: 40 + 16 + 40.
-      {"silent node, gap 0", 0, false, {0, 96, 192, 288}, 344},
+      // Below the time-out each frame waits for the window before it: 16 + 40.
+      {"silent node, gap 0", 0, false, {0, 56, 112, 168}, 224},
       // The node test answers at once: one time-out less (its answer stays, so last).
       {"unanswered parameter, gap 100", 100, true, {100, 256, 372, 528}, 584},
-      // After a reply that followed a failure, the next frame also waits two
-      // time-outs after that reply's frame: 132 + 80.
-      {"unanswered parameter, gap 20", 20, true, {20, 116, 212, 308}, 364},
+      // After the node test's quick answer its window still closes first: 96 + 56.
+      {"unanswered parameter, gap 20", 20, true, {20, 96, 152, 228}, 284},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    fake::AdvanceMs(1000);
     ws.frameGap = c.gap;
     if (c.tmpAnswers) AnswerAlways("N01TA*", " 85.0\r\n");
     Cell cell = FloatCell(21.0f);
     LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
     EXPECT_EQ(Read(io), c.tmpAnswers ? 1 : 2);
     std::vector<uint64_t> frames;
-    for (const fake::Call& write : fake::CallsOf(fake::Op::Write)) frames.push_back(write.atMs);
+    for (const fake::Call& write : fake::CallsOf(fake::Op::Write))
+      frames.push_back(write.atMs - 1000);
     EXPECT_EQ(frames, c.frames);
-    EXPECT_EQ(fake::NowMs(), c.end);
+    EXPECT_EQ(fake::NowMs() - 1000, c.end);
     EXPECT_EQ(cell, FloatCell(21.0f));
   }
 }
 
 // A controller slower than the 40 ms time-out: every reply 60 ms after its
 // frame, the sixth 110 ms, beyond every window the driver promises. That one
-// may be taken by the next frame; the port, having shown late bytes, then asks
-// for a quiet line before every frame, so it never shifts the values after it.
+// may be taken by a later frame; the values after it never shift.
 class Cascade : public ReadTransaction, public testing::WithParamInterface<uint16_t> {
  protected:
-  static constexpr char kLateStarts[] =
-      "LDIYY> AwaitQuietLine() replies come late: a quiet line of one reply time-out before "
-      "every frame";
+  static constexpr char kLateness[] =
+      "LDIYY> AwaitQuietLine() replies come 59 ms after their frame";
   // Each frame's own value: SET of node n is 100 + n, TMP is n.
   void AnswerLate(std::function<uint64_t(int frame)> delay) {
     fake::DeviceOf(ws.portHandle).responder = [delay,
@@ -497,41 +498,36 @@ TEST_P(Cascade, OneReplyBeyondEveryWindowShiftsAtMostOneValue) {
     if (Read(io) == 0 && cell != FloatCell(100.0f + static_cast<float>(node))) ++wrong;
   }
   EXPECT_LE(wrong, 1);
+  // The lateness heard is told once: 60 ms after the write, 59 after the last byte was seen out.
   const Texts log = LogTexts();
-  EXPECT_EQ(std::count(log.begin(), log.end(), kLateStarts), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), kLateness), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, Cascade, testing::Values(0, 20));
 
-// Once replies come in time again, 16 in a row give the port its gap back.
-TEST_P(Cascade, ALineThatRecoversGetsItsGapBack) {
+// Once replies come in time again, 16 first replies in time in a row give the
+// late window back its start, and say so once.
+TEST_P(Cascade, ALineThatRecoversGetsItsLateWindowBack) {
   ws.frameGap = GetParam();
   bool late = true;
-  AnswerLate([&late](int) { return late ? 60 : 5; });
+  AnswerLate([&late](int) { return late ? 120 : 5; });
   Cell cell = FloatCell(-1.0f);
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
-  EXPECT_EQ(Read(io), 2);
+  EXPECT_EQ(cell, FloatCell(Read(io) == 0 ? 101.0f : -1.0f));
   late = false;
-  ClearLog();
-  std::vector<uint64_t> waits;  // from each read's call to its frame
-  for (int read = 0; read < 18; ++read) {
-    const uint64_t from = fake::NowMs();
-    fake::ClearCalls();
+  // The late answers come and wait; when they came is not known, so they are no lateness.
+  fake::AdvanceMs(1000);
+  for (int read = 1; read <= 17; ++read) {
+    SCOPED_TRACE(read);
+    ClearLog();
     EXPECT_EQ(Read(io), 0);
     EXPECT_EQ(cell, FloatCell(101.0f));
-    waits.push_back(fake::CallsOf(fake::Op::Write).front().atMs - from);
+    const Texts expected =
+        read == 16 ? Texts{"LDIYY> ReadReply() 16 first replies in time: the late window is back to "
+                           "95 ms"}
+                   : Texts{};
+    EXPECT_EQ(LogTexts(), expected);
   }
-  // The first waits out the failed read's late reply (it ends 44 ms in, then 40
-  // quiet); the next 16 wait two time-outs after their frame; then the gap.
-  std::vector<uint64_t> expected{44};
-  expected.insert(expected.end(), 16, 80);
-  expected.push_back(GetParam());
-  EXPECT_EQ(waits, expected);
-  EXPECT_EQ(
-      LogTexts(),
-      (Texts{"LDIYY> AwaitQuietLine() late bytes discarded: 4",
-             "LDIYY> AwaitQuietLine() 16 replies in time: no longer a quiet line before every "
-             "frame"}));
 }
 
 TEST_F(ReadTransaction, WordReplyOfThirtyTwoBitsIsTakenModuloTheWord) {
@@ -604,15 +600,21 @@ class LateReplies : public ReadTransaction, public testing::WithParamInterface<u
 TEST_P(LateReplies, AreNeverCreditedToAnyGate) {
   ws.frameGap = GetParam();
   AnswerEveryFrameLate(60);
-  for (uint32_t node : {1u, 1u, 2u}) {
-    const uint32_t param = node == 1 && fake::Writes().empty() ? kTmp : kSet;
+  const struct {
+    uint32_t node, param;
+    float value;
+  } gates[] = {{1, kTmp, 21.0f}, {1, kSet, 101.0f}, {2, kSet, 102.0f}};
+  for (const auto& gate : gates) {
     Cell cell = FloatCell(-1.0f);
-    LdiGateIo io = Gate(node, param, 'L', -1, cell);
-    EXPECT_EQ(Read(io), 2) << "node " << node << " parameter " << param;
-    EXPECT_EQ(cell, FloatCell(-1.0f)) << "node " << node << " parameter " << param;
+    LdiGateIo io = Gate(gate.node, gate.param, 'L', -1, cell);
+    const int32_t result = Read(io);
+    // A retry may take its own earlier attempt's answer; another gate's, never.
+    EXPECT_EQ(cell, FloatCell(result == 0 ? gate.value : -1.0f))
+        << "node " << gate.node << " parameter " << gate.param;
   }
   const Texts log = LogTexts();
-  EXPECT_NE(std::find(log.begin(), log.end(), "LDIYY> AwaitQuietLine() late bytes discarded: 8"),
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "LDIYY> AwaitQuietLine() replies come 59 ms after their frame"),
             log.end());
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "fake/fake_comm.h"
-#include "serial/quiet_line.h"
 #include "serial_test_support.h"
 #include "support/log_capture.h"
 
@@ -35,7 +34,7 @@ class LineTest : public ::testing::Test {
 // ---- Send ----
 
 TEST_F(LineTest, SendListensThroughTheGapRaisesRtsWritesDrainsAndDrops) {
-  EXPECT_EQ(Send("N01TA*", 6, handle, 100), SEND_OK);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 100, FrameKind::kWrite), SEND_OK);
   EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "SetTimeouts 0 0 100 0 0", "Read 1 -> ''",
                                   "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
                                   "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
@@ -44,27 +43,16 @@ TEST_F(LineTest, SendListensThroughTheGapRaisesRtsWritesDrainsAndDrops) {
   EXPECT_EQ(fake::NowMs(), 116u);  // the gap, one poll and the 15 ms
 }
 
-TEST_F(LineTest, SendWithGapZeroTakesWhatIsWaitingAndRaisesRtsAtOnce) {
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
+TEST_F(LineTest, SendWithGapZeroRaisesRtsAtOnce) {
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_OK);
   EXPECT_EQ(fake::Trace(), (Lines{"GetTimeouts", "ClearError", "SetRts", "Write N01TA*",
                                   "ClearError", "Sleep 1", "Sleep 15", "ClearRts"}));
   EXPECT_EQ(fake::CallsOf(Op::SetRts).front().atMs, 0u);
-
-  // What is waiting is taken at once, without waiting for more.
-  Port().input = "stale\r\n";
-  fake::ClearCalls();
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
-  const Lines trace = fake::Trace();
-  ASSERT_GE(trace.size(), 5u);
-  EXPECT_EQ(Lines(trace.begin(), trace.begin() + 5),
-            (Lines{"GetTimeouts", "ClearError", "SetTimeouts 4294967295 0 0 0 0",
-                   "Read 64 -> 'stale\\r\\n'", "SetTimeouts 0 0 1000 0 0"}));
-  EXPECT_EQ(Port().input, "");
 }
 
 TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
   Port().drainPolls = 3;
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_OK);
   auto queries = fake::CallsOf(Op::ClearError);
   ASSERT_EQ(queries.size(), 5u);
   queries.erase(queries.begin());  // the input's, before the frame
@@ -78,7 +66,7 @@ TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
 TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
   fake::FailAlways(Op::SetRts);
   fake::FailAlways(Op::ClearRts);
-  EXPECT_EQ(Send("N01TA*", 6, handle, 100), SEND_OK);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 100, FrameKind::kWrite), SEND_OK);
   EXPECT_EQ(LogLines(),
             (std::vector<LogLine>{{8, kRtsFailed, kRtsFailed}, {8, kRtsFailed, kRtsFailed}}));
   EXPECT_EQ(fake::Writes(), (Lines{"N01TA*"}));
@@ -87,7 +75,7 @@ TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
 TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
   Port().drainPolls = 5;
   fake::FailNext(Op::ClearError, 2);  // the input's query, then the drain's
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_OK);
   EXPECT_EQ(fake::Trace(),
             (Lines{"GetTimeouts", "ClearError failed", "SetTimeouts 4294967295 0 0 0 0",
                    "Read 64 -> ''", "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
@@ -97,7 +85,7 @@ TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
 
 TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
   Port().writeLimit = 4;
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_FAILED);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_FAILED);
   EXPECT_EQ(fake::Writes(), (Lines{"N01T"}));
   EXPECT_EQ(LogLines(), (std::vector<LogLine>{{8, kNotSent, kNotSent}}));
   EXPECT_FALSE(Port().rts);
@@ -105,14 +93,14 @@ TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
 
 TEST_F(LineTest, SendOfAFailedWriteLogsAndGives2) {
   fake::FailNext(Op::Write);
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_FAILED);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_FAILED);
   EXPECT_EQ(LogTexts(), (Lines{kNotSent}));
   EXPECT_EQ(fake::CallsOf(Op::ClearRts).size(), 1u);
 }
 
 TEST_F(LineTest, SendOnTheNullDeviceSleepsTheGapLogsThreeLinesAndSucceeds) {
   const CommHandle nul = OpenOnFake("NUL");
-  EXPECT_EQ(Send("N01TA*", 6, nul, 100), SEND_OK);
+  EXPECT_EQ(Send("N01TA*", 6, nul, 100, FrameKind::kWrite), SEND_OK);
   EXPECT_EQ(LogTexts(), (Lines{kRtsFailed, kStatusFailed, kRtsFailed}));
   EXPECT_EQ(fake::Trace(),
             (Lines{"GetTimeouts failed", "Sleep 100", "ClearError failed", "GetTimeouts failed",
@@ -125,7 +113,7 @@ TEST_F(LineTest, SendOnAHandleThatNamesNoPortFailsAtOnce) {
   for (const CommHandle stranger : {CommHandle{0}, CommHandle{0xFFFFFFFFu}, handle + 1}) {
     ClearLog();
     fake::ClearCalls();
-    EXPECT_EQ(Send("N01TA*", 6, stranger, 0xFFFF), SEND_FAILED);
+    EXPECT_EQ(Send("N01TA*", 6, stranger, 0xFFFF, FrameKind::kWrite), SEND_FAILED);
     EXPECT_TRUE(fake::Calls().empty());
     EXPECT_EQ(LogTexts(), (Lines{kNotSent}));
     char reply[32];
@@ -137,7 +125,7 @@ TEST_F(LineTest, SendOnAHandleThatNamesNoPortFailsAtOnce) {
 
 TEST_F(LineTest, SendGivesUpOnAnOutputQueueThatNeverEmpties) {
   Port().drainPolls = 1000000;  // a peer holding the line back
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_STUCK);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_STUCK);
   const Lines log = LogTexts();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("LDIYY> Send() ", 0), 0u) << log[0];
@@ -151,182 +139,8 @@ TEST_F(LineTest, SendGivesUpOnAnOutputQueueThatNeverEmpties) {
 
 TEST_F(LineTest, SendTheDrainBoundAllowsASlowLine) {
   Port().drainPolls = 4000;  // four seconds of output: within the bound
-  EXPECT_EQ(Send("N01TA*", 6, handle, 0), SEND_OK);
+  EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_OK);
   EXPECT_TRUE(LogLines().empty());
-}
-
-// ---- The gap listens ----
-
-// A read's exchange at a 40 ms reply time-out: its frame, and a reply that
-// comes in time or none. Then the time the next frame goes out.
-class GapTest : public LineTest {
- protected:
-  void SetUp() override {
-    LineTest::SetUp();
-    Port().timeouts.readTotalTimeoutConstant = 40;
-  }
-  // Send at the gap, the reply read; the time the exchange ended.
-  uint64_t Exchange(uint16_t gap, const std::string& reply) {
-    Port().responder = [reply](const std::string&) { return reply; };
-    EXPECT_EQ(Send("N01TA*", 6, handle, gap), SEND_OK);
-    Port().responder = nullptr;
-    char buffer[32];
-    size_t length = 0;
-    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length),
-              reply.empty() ? REPLY_FAILED : REPLY_OK);
-    return fake::NowMs();
-  }
-  // How long after the call the next frame goes out; its reply, if given, is read.
-  uint64_t NextFrameAfter(uint16_t gap, const std::string& reply = "") {
-    const uint64_t from = fake::NowMs();
-    fake::ClearCalls();
-    Port().responder = [reply](const std::string&) { return reply; };
-    EXPECT_EQ(Send("N01TB*", 6, handle, gap), SEND_OK);
-    Port().responder = nullptr;
-    if (!reply.empty()) {
-      char buffer[32];
-      size_t length = 0;
-      EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_OK);
-    }
-    return fake::CallsOf(Op::Write).back().atMs - from;
-  }
-};
-
-TEST_F(GapTest, AfterAGoodReplyTheFrameGoesWhenTheGapHasPassed) {
-  for (const uint16_t gap : {0, 20, 40, 100}) {
-    SCOPED_TRACE(gap);
-    Exchange(gap, " 21.0\r\n");
-    ClearLog();
-    EXPECT_EQ(NextFrameAfter(gap), gap);
-    EXPECT_TRUE(LogLines().empty());
-  }
-}
-
-// After a failed reply the line is quiet for one reply time-out before the
-// next frame; the gap overlaps that wait, never adds to it.
-TEST_F(GapTest, AfterAFailedReplyTheQuietLineOverlapsTheGap) {
-  const struct {
-    uint16_t gap;
-    uint64_t frameAfter;
-  } cases[] = {{0, 40}, {20, 40}, {40, 40}, {100, 100}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.gap);
-    Exchange(c.gap, "");
-    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.frameAfter);
-    // And the frame after that, in case the retry took the late reply and its
-    // own is still coming: two time-outs after the retry's frame.
-    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), std::max<uint64_t>(c.gap, 80));
-    EXPECT_EQ(NextFrameAfter(c.gap, " 1\r\n"), c.gap);
-  }
-}
-
-// A reply 60 ms after a frame whose read gave up at 40 ms: discarded however
-// the gap compares with the time-out, and the line must then be quiet.
-TEST_F(GapTest, ALateReplyLandingInTheGapIsDiscarded) {
-  const struct {
-    uint16_t gap;
-    uint64_t frameAfter;  // from the failure: the late reply ends 4 ms in, then 40 quiet
-  } cases[] = {{100, 100}, {40, 44}, {20, 44}, {0, 44}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.gap);
-    fake::Reset();
-    ConfiguredDevice("COM1").timeouts.readTotalTimeoutConstant = 40;
-    handle = OpenOnFake("COM1");
-    ClearLog();
-    Port().responder = [](const std::string&) {
-      fake::Arrive("COM1", fake::NowMs() + 60, " 99.0\r\n");
-      return std::string();
-    };
-    EXPECT_EQ(Send("N01TA*", 6, handle, c.gap), SEND_OK);
-    Port().responder = nullptr;
-    char buffer[32];
-    size_t length = 0;
-    EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_FAILED);
-    EXPECT_EQ(NextFrameAfter(c.gap), c.frameAfter);
-    EXPECT_EQ(Port().input, "");
-    EXPECT_EQ(LogTexts().front(), "LDIYY> AwaitQuietLine() late bytes discarded: 7");
-  }
-}
-
-// Bytes at the very end of the gap hold the frame back one time-out after them.
-TEST_F(GapTest, BytesAtTheEndOfTheGapHoldTheFrameBack) {
-  Exchange(100, " 21.0\r\n");
-  fake::Arrive("COM1", fake::NowMs() + 95, " 21.0\r\n");
-  EXPECT_EQ(NextFrameAfter(100), 135u);
-  EXPECT_EQ(Port().input, "");
-}
-
-// Bytes after a write are its echo or the controller's answer: discarded, no lateness.
-TEST_F(GapTest, BytesAfterAWriteAreNoLateReply) {
-  Port().responder = [](const std::string& frame) { return frame + " OK\r\n"; };
-  EXPECT_EQ(Send("N01VB0150*", 10, handle, 100), SEND_OK);
-  Port().responder = nullptr;
-  EXPECT_EQ(NextFrameAfter(0), 40u);  // quiet for a time-out after what was found
-  EXPECT_TRUE(LogLines().empty());
-  EXPECT_EQ(Port().input, "");
-}
-
-// A line that never goes quiet still lets the frame go, within the bound.
-TEST_F(GapTest, ABabblingLineHoldsTheFrameOnlyWithinTheBound) {
-  const uint64_t end = Exchange(100, " 21.0\r\n");
-  for (uint64_t ms = end + 10; ms <= end + 60000; ms += 10) fake::Arrive("COM1", ms, "x");
-  // The gap, then two time-outs, or ten where ten are under 1 s: 100 + 400.
-  EXPECT_EQ(NextFrameAfter(100), 500u);
-  const Lines log = LogTexts();
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "LDIYY> AwaitQuietLine() line not quiet, bytes discarded: 50");
-
-  // At a reply time-out of 1 s the bound is two of them.
-  Port().timeouts.readTotalTimeoutConstant = 1000;
-  EXPECT_EQ(NextFrameAfter(100), 3000u);  // strict now: quiet 1000, then 2000
-}
-
-TEST_F(GapTest, AReadFailureWhileListeningEndsTheWaitAndSaysSo) {
-  Exchange(100, " 21.0\r\n");
-  ClearLog();
-  fake::FailNext(Op::Read);
-  EXPECT_EQ(Send("N01TB*", 6, handle, 100), SEND_OK);
-  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() port read failed, bytes discarded: 0"}));
-}
-
-// The wait's result names what its log line says; the frame goes after each.
-TEST_F(GapTest, TheQuietLineWaitSaysWhatItFound) {
-  const struct {
-    const char* what;
-    bool afterRead;
-    std::string waiting;
-    bool babbling;
-    bool readFails;
-    int32_t result;
-    std::string logged;  // the first log line begins so; empty: no line
-  } cases[] = {
-      {"nothing came", true, "", false, false, QUIET_OK, ""},
-      {"a late reply", true, " 99.0\r\n", false, false, QUIET_LATE_DISCARDED,
-       "LDIYY> AwaitQuietLine() late bytes discarded: 7"},
-      {"after a write its echo", false, "N01VB0150*", false, false, QUIET_OK, ""},
-      {"a babbling line", true, "", true, false, QUIET_BOUND_REACHED,
-       "LDIYY> AwaitQuietLine() line not quiet, bytes discarded: "},
-      {"a failed read", true, "", false, true, QUIET_READ_FAILED,
-       "LDIYY> AwaitQuietLine() port read failed, bytes discarded: 0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    Port().input = c.waiting;
-    for (uint64_t ms = 10; c.babbling && ms <= 60000; ms += 10) fake::Arrive("COM1", ms, "x");
-    if (c.readFails) fake::FailNext(Op::Read);
-    LineMemory memory{};
-    memory.replyRead = c.afterRead;
-    EXPECT_EQ(AwaitQuietLine(handle, Port().timeouts, 100, memory), c.result);
-    const Lines log = LogTexts();
-    if (c.logged.empty()) {
-      EXPECT_TRUE(log.empty());
-    } else {
-      ASSERT_FALSE(log.empty());
-      EXPECT_EQ(log.front().rfind(c.logged, 0), 0u) << log.front();
-    }
-    EXPECT_EQ(Port().input, "");
-  }
 }
 
 // ---- ReadReply ----
@@ -340,8 +154,19 @@ struct Reply {
   bool untouchedBeyond;
 };
 
+// Each line is read after a frame, as a read reads it.
 class ReadReplyTest : public LineTest {
  protected:
+  void SetUp() override {
+    LineTest::SetUp();
+    SendFrame();
+  }
+  void SendFrame() {
+    ASSERT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kReadFirst), SEND_OK);
+    fake::ClearCalls();
+    start = fake::NowMs();
+  }
+  uint64_t start = 0;
   Reply ReadWith(const std::string& line, size_t size) {
     Port().input = line;
     char buffer[128];
@@ -423,26 +248,28 @@ TEST_F(ReadReplyTest, SilenceStoresNothing) {
   const Reply r = ReadWith("", 32);
   EXPECT_EQ(r.result, REPLY_FAILED);
   EXPECT_EQ(r.stored, std::string(32, '#'));
-  EXPECT_EQ(fake::NowMs(), 1000u);
+  EXPECT_EQ(fake::NowMs() - start, 1000u);
 }
 
 TEST_F(ReadReplyTest, SilenceAfterSomeBytesKeepsThemWithoutNul) {
   const Reply r = ReadWith(" 12", 32);
   EXPECT_EQ(r.result, REPLY_FAILED);
   EXPECT_EQ(r.stored.substr(0, 4), " 12#");
-  EXPECT_EQ(fake::NowMs(), 1000u);  // one further time-out
+  EXPECT_EQ(fake::NowMs() - start, 1000u);  // one further time-out
   EXPECT_EQ(fake::CallsOf(Op::Read).size(), 4u);
 }
 
 TEST_F(ReadReplyTest, TheTimeoutBoundsEachByteNotTheLine) {
   Port().timeouts.readTotalTimeoutConstant = 400;
   const std::string line = " 123\r\n";
-  for (size_t i = 0; i < line.size(); ++i) fake::Arrive("COM1", 300 * (i + 1), line.substr(i, 1));
+  for (size_t i = 0; i < line.size(); ++i) {
+    fake::Arrive("COM1", start + 300 * (i + 1), line.substr(i, 1));
+  }
   char buffer[32];
   size_t length = 0;
   EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_OK);
   EXPECT_STREQ(buffer, " 123\r\n");
-  EXPECT_EQ(fake::NowMs(), 1800u);
+  EXPECT_EQ(fake::NowMs() - start, 1800u);
 }
 
 TEST_F(ReadReplyTest, AFailedReadGives1) {
@@ -459,6 +286,7 @@ TEST_F(ReadReplyTest, BuffersTooSmallForALine) {
   fake::Reset();
   ConfiguredDevice("COM1");
   handle = OpenOnFake("COM1");
+  SendFrame();
   const Reply two = ReadWith("\r\n", 2);
   EXPECT_EQ(two.result, REPLY_TOO_LONG);
   EXPECT_TRUE(two.untouchedBeyond);

@@ -1,0 +1,375 @@
+#include "serial/line_rules.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tcudv {
+namespace {
+
+inline constexpr uint32_t kQuietWindowsAlways = 2;
+inline constexpr uint32_t kQuietWindows = 10;
+inline constexpr uint32_t kQuietBoundMs = 1000;
+inline constexpr uint32_t kStartWindows = 2;
+// Lines later than this after every frame remembered are strays: no controller
+// answers seconds late, and a window that long would hold every frame back.
+inline constexpr uint32_t kLatenessCapMs = 2000;
+inline constexpr uint32_t kLatenessCapWindows = 4;
+
+// ---- frame times, oldest first ----
+
+uint8_t Kept(const FrameTicks& ticks) {
+  return std::min(ticks.count, kTicksKept);
+}
+
+uint32_t Oldest(const FrameTicks& ticks) {
+  return ticks.tick[ticks.first];
+}
+
+uint32_t Newest(const FrameTicks& ticks) {
+  return ticks.tick[(ticks.first + Kept(ticks) - 1) % kTicksKept];
+}
+
+void Push(FrameTicks& ticks, uint32_t tick) {
+  const uint8_t kept = Kept(ticks);
+  if (kept < kTicksKept) {
+    ticks.tick[(ticks.first + kept) % kTicksKept] = tick;
+  } else {
+    ticks.tick[ticks.first] = tick;
+    ticks.first = (ticks.first + 1) % kTicksKept;
+  }
+  if (ticks.count < UINT8_MAX) ++ticks.count;
+}
+
+// Frames beyond those kept were older still: the oldest kept stands in for them.
+uint32_t PopOldest(FrameTicks& ticks) {
+  const uint32_t tick = Oldest(ticks);
+  if (ticks.count <= kTicksKept) ticks.first = (ticks.first + 1) % kTicksKept;
+  --ticks.count;
+  if (ticks.count == 0) ticks.first = 0;
+  return tick;
+}
+
+uint32_t Remaining(uint32_t since, uint32_t wanted, uint32_t now) {
+  const uint32_t passed = now - since;
+  return passed >= wanted ? 0 : wanted - passed;
+}
+
+bool InTime(uint32_t lateness, uint32_t timeoutMs) {
+  return lateness <= kWindowOpensMs + timeoutMs;
+}
+
+uint32_t LatenessCap(uint32_t timeoutMs) {
+  return std::max(kLatenessCapMs, kLatenessCapWindows * timeoutMs);
+}
+
+// The late window that covers a lateness, with a margin for the controller's jitter.
+uint32_t Grown(uint32_t lateness, uint32_t timeoutMs) {
+  return lateness + std::max(timeoutMs, lateness / 4);
+}
+
+bool SameAsLast(const LineLedger& l, const char* frame, uint8_t length) {
+  return l.hasFrame && length != 0 && length == l.sentLength &&
+         std::memcmp(frame, l.sent, length) == 0;
+}
+
+// Every owed answer is the given frame's: a line now can only be that frame's.
+bool OwedAllOf(const LineLedger& l, const char* frame, uint8_t length) {
+  return !l.openOwed && l.owed.count <= l.sameRun && SameAsLast(l, frame, length);
+}
+
+// Frames given up from tick `from` on whose answer, under the window `within`
+// of a line at lineTick, may still come: owed again, before every frame owed now.
+void Revive(LineLedger& l, uint32_t lineTick, uint32_t from, uint32_t within) {
+  FrameTicks all{};
+  FrameTicks kept{};
+  while (l.writtenOff.count != 0) {
+    const uint32_t tick = PopOldest(l.writtenOff);
+    const bool mayCome = tick - from < UINT32_MAX / 2 && lineTick - tick <= within;
+    Push(mayCome ? all : kept, tick);
+  }
+  l.writtenOff = kept;
+  FrameTicks owed = l.owed;
+  while (owed.count != 0) Push(all, PopOldest(owed));
+  l.owed = all;
+}
+
+// ---- a line answers the oldest owed frame ----
+
+// How a line came: heard while listening (its lateness is measured and told),
+// found waiting when the listen began (when it came is not known), taken in a
+// reply window (measured only: a retry may take its earlier attempt's answer),
+// or taken by the node test or without a value (not measured).
+enum class Came : uint8_t { kHeard, kFound, kTaken, kUnmeasured };
+
+// A lateness heard (a line while listening) is told; one assumed (a line a
+// retry took, which may be its earlier attempt's) only widens the window.
+void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, LineNews& news) {
+  if (InTime(lateness, timeoutMs)) return;
+  news.late = true;
+  l.inTime = 0;
+  l.lateWindow = std::max(std::max(l.lateWindow, kWindowOpensMs + kStartWindows * timeoutMs),
+                          Grown(lateness, timeoutMs));
+  if (!heard) return;
+  l.lateness = std::max(l.lateness, lateness);
+  if (lateness > l.lateLogged + l.lateLogged / 4) {
+    news.lateness = lateness;
+    l.lateLogged = lateness;
+  }
+}
+
+// A line that comes when no answer is owed is a given-up frame's after all, if
+// any may still answer: the window that gave them up was too short. One that
+// the window says cannot be the oldest owed frame's shows it too short as well:
+// frames given up within the window it needs may answer first. `measured` is
+// false for a line the node test took: it says only that the line lives, and a
+// late answer behind it shows in the read's next attempts.
+void ReviveIfWindowTooShort(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, bool measured) {
+  if (l.openOwed) return;
+  const uint32_t cap = LatenessCap(timeoutMs);
+  while (l.writtenOff.count != 0 && lineTick - Oldest(l.writtenOff) > cap) PopOldest(l.writtenOff);
+  if (l.writtenOff.count == 0) return;
+  if (l.owed.count == 0) {
+    Revive(l, lineTick, Oldest(l.writtenOff), cap);
+    return;
+  }
+  const uint32_t lateness = lineTick - Oldest(l.owed);
+  if (measured && lateness > LateWindow(l, timeoutMs)) {
+    Revive(l, lineTick, Oldest(l.writtenOff), Grown(lateness, timeoutMs));
+  }
+}
+
+// A line at lineTick answers the oldest owed frame.
+void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, LineNews& news) {
+  if (l.owed.count != 0 && l.openOwed) {  // whatever the line held before the port opened
+    PopOldest(l.owed);
+    l.openOwed = false;
+    return;
+  }
+  const bool measured = came == Came::kHeard || came == Came::kTaken;
+  ReviveIfWindowTooShort(l, lineTick, timeoutMs, measured);
+  if (l.owed.count == 0) {
+    news.late = true;
+    news.stray = true;
+    return;
+  }
+  const uint32_t owner = PopOldest(l.owed);
+  const uint32_t lateness = lineTick - owner;
+  if (measured && lateness <= LatenessCap(timeoutMs)) {
+    Measure(l, lateness, timeoutMs, came == Came::kHeard, news);
+  }
+  if (came == Came::kUnmeasured && l.lastKind == FrameKind::kNodeTest && owner != l.frameTick) {
+    l.testLateness = std::max(l.testLateness, lateness);
+  }
+}
+
+// The node test's line answers an earlier frame only if answers come as late as
+// it would be; then each frame's answer comes as late. An owed frame whose
+// answer has not come within that lateness, and its margin, never answers.
+void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs) {
+  if (l.testLateness == 0) return;
+  const uint32_t window = std::max(LateWindow(l, timeoutMs), Grown(l.testLateness, timeoutMs));
+  while (l.owed.count != 0 && lineTick - Oldest(l.owed) > window) {
+    Push(l.writtenOff, PopOldest(l.owed));
+  }
+}
+
+// The first line believed after answers were given up may be the oldest of
+// them, later than every window that gave them up: its frame's own answer then
+// still comes, as do the others given up. They are owed again, the line
+// answers the oldest, and the next write-off waits out the lateness that would
+// mean. If nothing comes in that wait, answers given up are a dead node's.
+void TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
+  l.probation = false;
+  const uint32_t cap = LatenessCap(timeoutMs);
+  while (l.writtenOff.count != 0 && l.lineTick - Oldest(l.writtenOff) > cap) {
+    PopOldest(l.writtenOff);
+  }
+  if (l.silenceIsDeath || l.writtenOff.count == 0) return;
+  const uint32_t oldest = Oldest(l.writtenOff);
+  l.assumedWindow = Grown(l.lineTick - oldest, timeoutMs);
+  l.checking = true;
+  Revive(l, l.lineTick, oldest, cap);
+  PopOldest(l.owed);
+}
+
+void FrameSent(LineLedger& l, const LineFacts& f) {
+  l.sameRun =
+      SameAsLast(l, f.frame, f.length) ? static_cast<uint8_t>(std::min(l.sameRun + 1, 255)) : 1;
+  l.sentLength = std::min<uint8_t>(f.length, sizeof l.sent);
+  std::memcpy(l.sent, f.frame, l.sentLength);
+  Push(l.owed, f.now);
+  if (f.kind == FrameKind::kReadFirst) l.testLateness = 0;
+  l.frameTick = f.now;
+  l.timeoutMs = f.timeoutMs;
+  l.hasFrame = true;
+  l.lastKind = f.kind;
+  l.echoPossible = true;
+  l.lineTaken = false;
+  l.lineCut = false;
+  l.cutAtCr = false;
+  l.heardBytes = false;
+}
+
+void ReplyTaken(LineLedger& l, const LineFacts& f, LineNews& news) {
+  if (!l.lineTaken) return;
+  l.lineTaken = false;
+  const bool measured = l.lastKind != FrameKind::kNodeTest;
+  const bool proven = l.owed.count != 0 && OwedAllOf(l, l.sent, l.sentLength);
+  const bool firstInTime = l.lastKind == FrameKind::kReadFirst && l.owed.count == 1 &&
+                           !l.openOwed && InTime(l.lineTick - l.frameTick, f.timeoutMs);
+  if (l.probation && proven && measured) {
+    TakeOnProbation(l, f.timeoutMs);
+  } else {
+    Account(l, l.lineTick, f.timeoutMs, measured ? Came::kTaken : Came::kUnmeasured, news);
+  }
+  if (!firstInTime || l.checking || ++l.inTime < kRepliesInTime) return;
+  l.inTime = 0;
+  if (l.lateWindow != 0) {
+    l.lateWindow = 0;
+    news.windowBack = true;
+  }
+}
+
+void BytesHeard(LineLedger& l, const LineFacts& f, LineNews& news) {
+  l.heardBytes = true;
+  l.heardTick = f.now;
+  l.echoPossible = false;
+  if (f.linesBegun != 0 && l.checking) l.checkHeard = true;
+  const Came came = f.foundWaiting ? Came::kFound : Came::kHeard;
+  for (uint32_t i = 0; i < f.linesBegun; ++i) Account(l, f.now, f.timeoutMs, came, news);
+}
+
+// Gives up every owed answer. A check of a line on probation ends here: what
+// its wait heard was measured; if it heard nothing, given-up answers do not come.
+void WriteOff(LineLedger& l) {
+  if (l.checking) {
+    if (!l.checkHeard) l.silenceIsDeath = true;
+    l.checking = false;
+    l.checkHeard = false;
+    l.assumedWindow = 0;
+  }
+  if (l.openOwed) {  // the open's is no frame of ours: nothing to remember of it
+    PopOldest(l.owed);
+    l.openOwed = false;
+  }
+  if (l.owed.count == 0) return;
+  l.probation = true;
+  while (l.owed.count != 0) Push(l.writtenOff, PopOldest(l.owed));
+}
+
+}  // namespace
+
+uint32_t LateWindow(const LineLedger& ledger, uint32_t timeoutMs) {
+  return std::max(
+      {ledger.lateWindow, ledger.assumedWindow, kWindowOpensMs + kStartWindows * timeoutMs});
+}
+
+bool LineProven(const LineLedger& ledger) {
+  return ledger.owed.count != 0 && OwedAllOf(ledger, ledger.sent, ledger.sentLength);
+}
+
+LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts) {
+  LineNews news;
+  switch (event) {
+    case LineEvent::kPortOpened:
+      ledger = LineLedger{};
+      ledger.hasFrame = true;
+      ledger.frameTick = facts.now;
+      ledger.openOwed = true;
+      Push(ledger.owed, facts.now);
+      break;
+    case LineEvent::kFrameSent:
+      FrameSent(ledger, facts);
+      break;
+    case LineEvent::kReplyRead:
+      ledger.lineTaken = true;
+      ledger.lineTick = facts.lineTick;
+      ledger.echoPossible = false;
+      GiveUpBeyondTestLateness(ledger, facts.lineTick, facts.timeoutMs);
+      ReviveIfWindowTooShort(ledger, facts.lineTick, facts.timeoutMs,
+                             ledger.lastKind != FrameKind::kNodeTest);
+      break;
+    case LineEvent::kReplyTaken:
+      ReplyTaken(ledger, facts, news);
+      break;
+    case LineEvent::kReplyWithoutValue:
+      if (ledger.lineTaken) {
+        Account(ledger, ledger.lineTick, facts.timeoutMs, Came::kUnmeasured, news);
+      }
+      ledger.lineTaken = false;
+      break;
+    case LineEvent::kReplyFailed:
+      ledger.lineTaken = false;
+      ledger.echoPossible = false;
+      ledger.lineCut = facts.lineCut;
+      ledger.cutAtCr = facts.cutAtCr;
+      break;
+    case LineEvent::kBytesHeard:
+      BytesHeard(ledger, facts, news);
+      break;
+    case LineEvent::kQuietWaitEnded:
+      if (facts.writeOff) WriteOff(ledger);
+      break;
+  }
+  return news;
+}
+
+// ---- when the next frame may go: each rule a wait, the frame waits the longest ----
+
+namespace {
+
+// The gap counts from the call.
+uint32_t GapPassed(const LineLedger&, const FrameAsk& a) {
+  return Remaining(a.callTick, a.gapMs, a.now);
+}
+
+// Every answer in time to the previous frame has begun by then.
+uint32_t PreviousWindowClosed(const LineLedger& l, const FrameAsk& a) {
+  return l.hasFrame ? Remaining(l.frameTick, kWindowOpensMs + a.timeoutMs, a.now) : 0;
+}
+
+// Bytes heard may be a line still coming: one reply time-out of quiet after them.
+uint32_t QuietAfterBytes(const LineLedger& l, const FrameAsk& a) {
+  return l.heardBytes ? Remaining(l.heardTick, a.timeoutMs, a.now) : 0;
+}
+
+// A port just opened gives up what the line held before its first frame, of any kind.
+bool WritesOff(const LineLedger& l, const FrameAsk& a) {
+  if (l.openOwed) return true;
+  return a.kind == FrameKind::kReadFirst && l.owed.count != 0 && !OwedAllOf(l, a.frame, a.length);
+}
+
+// A read's first line must be its own: answers owed for other frames are given
+// up only once the late window has passed since the newest of them.
+uint32_t OwedGivenUp(const LineLedger& l, const FrameAsk& a) {
+  return WritesOff(l, a) ? Remaining(Newest(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
+}
+
+struct FrameRule {
+  uint32_t (*wait)(const LineLedger&, const FrameAsk&);
+};
+
+inline constexpr FrameRule kFrameRules[] = {
+    {GapPassed},
+    {PreviousWindowClosed},
+    {QuietAfterBytes},
+    {OwedGivenUp},
+};
+
+}  // namespace
+
+FramePlan PlanFrame(const LineLedger& ledger, const FrameAsk& ask) {
+  FramePlan plan{0, WritesOff(ledger, ask)};
+  for (const FrameRule& rule : kFrameRules) {
+    plan.waitMs = std::max(plan.waitMs, rule.wait(ledger, ask));
+  }
+  return plan;
+}
+
+uint32_t QuietBoundMs(uint32_t timeoutMs) {
+  const uint64_t ten = uint64_t{kQuietWindows} * timeoutMs;
+  return static_cast<uint32_t>(std::max<uint64_t>(uint64_t{kQuietWindowsAlways} * timeoutMs,
+                                                  std::min<uint64_t>(ten, kQuietBoundMs)));
+}
+
+}  // namespace tcudv
