@@ -113,6 +113,24 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
          o.timeoutMs = 100;
          o.valueOnly = true;
        }},
+      // Short options with their values attached, and bundled, as getopt takes them.
+      {{"read", "-t100", "-qb", "4800", "NUL", "01SET"},
+       [](Options& o) {
+         o.command = Command::kRead;
+         o.port = "NUL";
+         o.gates = {"01SET"};
+         o.baudRate = 4800;
+         o.timeoutMs = 100;
+         o.valueOnly = true;
+       }},
+      {{"read", "-qt", "100", "NUL", "01SET"},
+       [](Options& o) {
+         o.command = Command::kRead;
+         o.port = "NUL";
+         o.gates = {"01SET"};
+         o.timeoutMs = 100;
+         o.valueOnly = true;
+       }},
       {{"scan", "NUL", "--format", "Csv"},
        [](Options& o) {
          o.command = Command::kScan;
@@ -188,6 +206,11 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"write", "01SET=150"},
        "the first argument of write is the port, and '01SET=150' is a gate"},
       {{"poll", "05ost3"}, "the first argument of poll is the port"},
+      // No port begins with a digit: a mistyped gate is told as a gate.
+      {{"read", "1SET"}, "the first argument of read is the port, and '1SET' is a gate"},
+      {{"read", "-qt"}, "-t needs a value"},
+      {{"read", "NUL", "01SET", "-t1e3"}, "-t '1e3': the reply time-out is 10 to 600000"},
+      {{"read", "NUL", "01SET", "-qx"}, "unknown option '-x'"},
       {{"read", "NUL", "01SET", "-b"}, "-b needs a value"},
       {{"read", "NUL", "01SET", "-P", "x"}, "-P 'x': parity is none, odd, even"},
       {{"read", "NUL", "01SET", "-q", "--format", "csv"}, "-q gives the values alone"},
@@ -227,6 +250,8 @@ TEST(Options, TheDefaultPortServesWhenNoneIsGiven) {
     std::vector<std::string> gates;
   } cases[] = {
       {{"read", "01SET", "01TMP"}, "ttyUSB1", {"01SET", "01TMP"}},
+      // A mistyped gate is a gate for the driver to refuse, not the port.
+      {{"read", "1SET"}, "ttyUSB1", {"1SET"}},
       {{"read", "ttyS0", "01SET"}, "ttyS0", {"01SET"}},
       {{"poll", "05OST3"}, "ttyUSB1", {"05OST3"}},
       {{"scan"}, "ttyUSB1", {}},
@@ -238,6 +263,7 @@ TEST(Options, TheDefaultPortServesWhenNoneIsGiven) {
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.port, c.port);
     EXPECT_EQ(parsed.options.gates, c.gates);
+    EXPECT_EQ(parsed.options.portFromVariable, c.port == "ttyUSB1");
   }
   ParsedCommandLine write = ParseCommandLine({"write", "01SET=150"}, "ttyUSB1");
   EXPECT_EQ(write.error, "");

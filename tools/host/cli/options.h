@@ -44,6 +44,7 @@ struct Options {
   bool timestamp = false;  // text lines begin with the time
   bool valueOnly = false;  // read: the values alone, one per line, for scripts
   std::string port;
+  bool portFromVariable = false;                     // the port is the one TCUDV_PORT names
   std::vector<std::string> gates;                    // read, poll
   std::vector<GateAssignment> assignments;           // write
   bool verify = false;                               // write: read each gate back

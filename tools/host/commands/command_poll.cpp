@@ -10,6 +10,7 @@
 #include "driver/host_run.h"
 #include "gates/gate_calls.h"
 #include "gates/gate_probe.h"
+#include "gates/parameter_facts.h"
 #include "output/output_sink.h"
 #include "output/poll_table.h"
 #include "output/result_words.h"
@@ -92,8 +93,17 @@ std::string Reopen(DriverSession& session, const std::string& port, std::string&
   return "the port cannot be opened again: " + WhyPortDoesNotOpen(port);
 }
 
-// The poll's gates in their order; none when the driver refuses one, each
-// refusal told.
+// Empty when the gate's parameter can be read, else why not.
+std::string ReadProblem(const Gate& gate) {
+  const Parameter* parameter = ParameterAt(gate.param);
+  if (parameter != nullptr && parameter->readable && gate.type != LDI_TYPE_BIT) return {};
+  return std::string("cannot be read: ") +
+         (parameter != nullptr ? parameter->mnemonic : "this parameter") +
+         " is only written ('tcudv gates' lists what can be read)";
+}
+
+// The poll's gates in their order; none when the driver refuses one or one
+// cannot be read, each refusal told: a poll of it would only count failures.
 std::optional<std::vector<Gate>> ProbePollGates(DriverSession& session, const Options& options,
                                                 OutputSink& out) {
   std::vector<Gate> gates;
@@ -101,7 +111,11 @@ std::optional<std::vector<Gate>> ProbePollGates(DriverSession& session, const Op
   for (const std::string& address : options.gates) {
     ProbeOutcome outcome = ProbeGate(session, address);
     if (!outcome.accepted) {
-      out.Emit(BadGateRecord(outcome), RefusalText(outcome));
+      out.Refuse(BadGateRecord(outcome), RefusalText(outcome));
+      sound = false;
+    } else if (const std::string problem = ReadProblem(outcome.gate); !problem.empty()) {
+      out.Refuse(RefusedRecord(outcome.gate.address, problem),
+                 outcome.gate.address + ": " + problem);
       sound = false;
     }
     gates.push_back(outcome.gate);
@@ -230,7 +244,10 @@ int RunPoll(const Options& options) {
   return RunOnPort(options, [&](DriverSession& session, const PortRun& run) {
     OutputSink out(options, RecordKind::kPoll);
     std::optional<std::vector<Gate>> gates = ProbePollGates(session, options, out);
-    if (!gates) return kExitRefused;
+    if (!gates) {
+      out.Fault("nothing polled");
+      return kExitRefused;
+    }
     return Poller(session, options, out, std::move(*gates), run.driverPort).Run();
   });
 }
