@@ -33,7 +33,7 @@ TEST(ToolPort, APortThatDoesNotExistIsALineFailure) {
 struct LineCase {
   std::vector<std::string> args;
   int exitCode;
-  std::string out;  // the whole of stdout
+  std::string out;                                // the whole of stdout
   std::optional<std::string> err = std::nullopt;  // the whole of stderr, when the case holds it
 };
 

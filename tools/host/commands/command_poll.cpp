@@ -27,7 +27,10 @@ namespace {
 class TableScreen {
  public:
   ~TableScreen() {
-    if (cursorHidden_) std::printf("%s", kShowCursor);
+    if (cursorHidden_) {
+      std::printf("%s", kShowCursor);
+      WriteAtAbruptExit(nullptr);
+    }
     std::fflush(stdout);
   }
 
@@ -42,18 +45,26 @@ class TableScreen {
       for (const std::string& line : Wrapped(note, width)) lines.push_back(line);
     }
     if (lines.empty() || lines.size() + 1 > size.rows) {
-      // What was drawn stays; plain lines go below it.
+      // What was drawn stays; plain lines go below it, until a table fits
+      // again, on a cleared screen.
       drawnLines_ = 0;
+      clearFirst_ = true;
       return false;
     }
-    if (!cursorHidden_) std::printf("%s", kHideCursor);
+    if (!cursorHidden_) {
+      std::printf("%s", kHideCursor);
+      // A second Ctrl-C ends the tool at once, past this destructor.
+      WriteAtAbruptExit(kShowCursor);
+    }
     cursorHidden_ = true;
-    if (drawnLines_ > 0 && size != drawnSize_) {
+    if (clearFirst_ || (drawnLines_ > 0 && size != drawnSize_)) {
       // The terminal may have rewrapped what was drawn: start on a clear screen.
       std::printf("%s", kClearScreen);
     } else if (drawnLines_ > 0) {
-      std::printf("%s", CursorUp(drawnLines_).c_str());
+      // From the first column: the terminal may have echoed ^C where the cursor stood.
+      std::printf("\r%s", CursorUp(drawnLines_).c_str());
     }
+    clearFirst_ = false;
     for (const std::string& line : lines) std::printf("%s%s\n", kClearLine, line.c_str());
     // Lines of a longer table drawn before.
     std::printf("%s", kClearToEndOfScreen);
@@ -67,6 +78,7 @@ class TableScreen {
   size_t drawnLines_ = 0;
   TerminalSize drawnSize_;
   bool cursorHidden_ = false;
+  bool clearFirst_ = false;  // plain lines were printed since the last table
 };
 
 constexpr const char* kReopenNote =
@@ -171,6 +183,9 @@ class Poller {
       WaitForNextRound(roundStart);
       if (Interrupted()) break;
     }
+    // Drawn once more, so that a ^C the terminal echoed below the table is wiped before the
+    // summary.
+    if (onTerminal_) Draw(rounds);
     for (const std::string& line : PollSummary(rows_, rounds)) out_.Note(line);
     return Interrupted() ? InterruptedExitCode() : exitCode_;
   }

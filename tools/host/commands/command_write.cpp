@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "commands/command_output.h"
-#include "common/numbers.h"
 #include "commands/commands.h"
+#include "common/numbers.h"
 #include "driver/host_run.h"
 #include "gates/gate_calls.h"
 #include "gates/gate_probe.h"
