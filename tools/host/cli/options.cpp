@@ -22,6 +22,7 @@ constexpr unsigned kOnPort = kAll & ~Bit(Command::kInfo);
 // Each option with the commands that take it as its scope.
 constexpr common::OptionSpec kOptions[] = {
     {"--log", false, kAll},
+    {"--log-file", true, kAll},
     {"--driver", true, kAll},
     {"--timeout", true, kOnPort},
     {"--baud", true, kOnPort},
@@ -145,6 +146,9 @@ std::string ApplyWord(const std::string& name, const std::string& text, Options&
   if (name == "--driver") {
     if (text.empty()) return "give the path of the driver library";
     options.driverPath = text;
+  } else if (name == "--log-file") {
+    if (text.empty()) return "give the path of the file";
+    options.logFile = text;
   } else if (name == "--parity") {
     auto parity = ParseParity(text);
     if (!parity) return "parity is none, odd, even, mark or space";

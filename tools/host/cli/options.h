@@ -32,6 +32,7 @@ struct Options {
   bool help = false;       // show the help of command (or the overview) and do nothing else
   bool version = false;    // show the tool's and the driver's versions and do nothing else
   bool log = false;        // the driver's log lines to stderr
+  std::string logFile;     // and to this file, with the time, when not empty
   std::string driverPath;  // empty: the library next to the tool
   std::optional<uint32_t> timeoutMs;
   std::optional<uint16_t> baudRate;

@@ -95,6 +95,12 @@ int EndDriver(DriverSession& session, int exitCode) {
 OpenedDriver OpenDriver(const Options& options) {
   OpenedDriver opened;
   ShowDriverLog(options.log);
+  std::string error;
+  if (!options.logFile.empty() && !LogToFile(options.logFile, error)) {
+    std::fprintf(stderr, "tcudv: --log-file %s: cannot append to it: %s\n", options.logFile.c_str(),
+                 error.c_str());
+    return opened;
+  }
   LoadedDriver loaded =
       options.driverPath.empty() ? LoadDefaultDriver() : LoadDriver(options.driverPath);
   if (loaded.ldiMain == nullptr) {
