@@ -388,6 +388,35 @@ TEST(EndToEnd, ValueOnlyOutputForScripts) {
   EXPECT_EQ(run.err, "tcudv: 01CTR: cannot be read\n");
 }
 
+// --log-file appends the driver's lines, each after the local time to the
+// millisecond and its level, run after run; stderr stays quiet.
+TEST(EndToEnd, TheLogFileKeepsTheDriversLinesWithTheirTime) {
+  Line line({"--nodes", "1"});
+  ASSERT_TRUE(line.Started());
+  const std::string file = MakeTempDirectory("logfile") + "/run.log";
+  const ToolRun first = line.Tool("read", {"01SET", "--log-file", file});
+  const ToolRun second = line.Tool("write", {"01SET=150", "--log-file", file});
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(first.err + second.err, "");
+  std::ifstream log(file);
+  std::vector<std::string> lines;
+  for (std::string text; std::getline(log, text);) lines.push_back(text);
+  const std::regex form(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[level (8|32)\] LDIYY> .*)");
+  size_t starts = 0;
+  for (const std::string& text : lines) {
+    EXPECT_TRUE(std::regex_match(text, form)) << text;
+    if (Has(text, "] LDIYY> ColdStart() installation OK!")) ++starts;
+  }
+  EXPECT_EQ(starts, 2u);
+  EXPECT_TRUE(Has(lines.back(), "] LDIYY> EndLdi() exited, 0")) << lines.back();
+  const ToolRun unwritable = line.Tool("read", {"01SET", "--log-file", "/nonexistent/run.log"});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.err,
+            "tcudv: --log-file /nonexistent/run.log: cannot append to it: No such file or "
+            "directory\n");
+}
+
 // TCUDV_PORT is the port when the words begin with a gate; a port given wins.
 TEST(EndToEnd, TheEnvironmentsPortServesWhenNoneIsGiven) {
   Line line({"--nodes", "2"});

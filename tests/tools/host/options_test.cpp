@@ -131,6 +131,11 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
          o.timeoutMs = 100;
          o.valueOnly = true;
        }},
+      {{"info", "--log-file", "run.log"},
+       [](Options& o) {
+         o.command = Command::kInfo;
+         o.logFile = "run.log";
+       }},
       {{"scan", "NUL", "--format", "Csv"},
        [](Options& o) {
          o.command = Command::kScan;
@@ -202,6 +207,8 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"read", "NUL", "01SET", "--format", "csv", "--timestamp"}, "--timestamp is for text"},
       {{"scan", "NUL", "--nodes", ""}, "1 to 99"},
       {{"read", "NUL", "01SET", "--driver="}, "path"},
+      {{"read", "NUL", "01SET", "--log-file="}, "--log-file '': give the path of the file"},
+      {{"gates", "--log-file", "x"}, "--log-file is an option of info, read, write, poll, scan"},
       {{"read", "01SET"}, "the first argument of read is the port, and '01SET' is a gate"},
       {{"write", "01SET=150"},
        "the first argument of write is the port, and '01SET=150' is a gate"},
