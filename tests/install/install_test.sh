@@ -134,6 +134,14 @@ completes() {
 check "completes the commands" completes "gates info poll ports read scan write" tcudv ""
 check "completes a gate's mnemonic" completes "01SEM 01SET 01SP2" tcudv read /dev/ttyUSB0 01s
 check "completes an option of write" completes "--verify --version" tcudv write --ver
+check "completes OST with its digit, never a gate without one" \
+  completes "05OST0 05OST1 05OST2 05OST3" tcudv read /dev/ttyUSB0 05OS
+# bash breaks a word at "=": "--format=j" comes as "--format", "=" and "j".
+check "completes the value of --format=" completes "csv json text" tcudv read --format = ""
+check "completes the value of --format=j" completes "json" tcudv read --format = j
+check "counts the port after --format=json" completes "01SEM 01SET 01SP2" tcudv read --format = json /dev/ttyUSB0 01s
+touch "$work/tcu0"
+check "completes any path as the port (a simulator's link)" completes "$work/tcu0" tcudv read "$work/tc"
 mnemonics() {
   [ "$(sed -n 's/^_tcudv_mnemonics="\(.*\)"$/\1/p' "$completion/tcudv")" = \
     "$(sed -n 's/^ *{"\([A-Z0-9]\{3\}\)",.*/\1/p' "$root/src/base/parameter_table.cpp" | paste -sd' ')" ]
