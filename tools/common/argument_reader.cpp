@@ -31,7 +31,9 @@ Argument ArgumentReader::ShortOption(const std::string& text, const OptionSpec& 
   argument.name = text.substr(0, 2);
   argument.text = argument.name;
   if (!spec.takesValue) {
-    bundleRest_ = "-" + text.substr(2);
+    // Appended, not "-" + text: GCC 12 at -O3 warns wrongly of an overlap there (bug 105329).
+    bundleRest_.assign(1, '-');
+    bundleRest_.append(text, 2);
     return argument;
   }
   argument.value = text.substr(2);
