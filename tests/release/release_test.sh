@@ -72,7 +72,7 @@ unzip -q "$debug_zip" -d "$work/unpacked"
 # the name, a NUL and padding to 4 bytes, then the CRC, little-endian.
 objcopy=$(cmake_cache "$build_dir" CMAKE_OBJCOPY)
 debug_link() {
-  "$objcopy" -O binary --only-section=.gnu_debuglink "$1" "$work/link" &&
+  "$objcopy" --dump-section .gnu_debuglink="$work/link" "$1" "$work/link-dumped" &&
     printf '%s %08x\n' "$(head -c "$(($(stat -c %s "$work/link") - 4))" "$work/link" | tr -d '\0')" \
       "0x$(tail -c 4 "$work/link" | od -An -tx4 | tr -d ' ')"
 }
@@ -84,8 +84,16 @@ for pair in "TCUDVNT.dll src/TCUDVNT.dll" "tools/tcudv.exe tools/host/tcudv.exe"
   check "$packed carries no debug sections" [ -z "$(sections "$top/$packed")" ]
   check "$base.debug carries the debug sections $packed had" \
     [ "$(sections "$work/unpacked/$name-debug/$base.debug")" = "$(sections "$build_dir/$built")" ]
-  code() { "$objdump" -d "$1" | tail -n +3; }
-  check "$packed is the $built built, its code unchanged" cmp -s <(code "$top/$packed") <(code "$build_dir/$built")
+  # The contents of every section the packed file has, but its debug link.
+  contents() {
+    local section options=()
+    for section in $("$objdump" -h "$top/$packed" | awk '$1 ~ /^[0-9]+$/ && $2 != ".gnu_debuglink" { print $2 }'); do
+      options+=(-j "$section")
+    done
+    "$objdump" -s "${options[@]}" "$1" | tail -n +3
+  }
+  check "$packed is the $built built, every section but the debug ones unchanged" \
+    cmp -s <(contents "$top/$packed") <(contents "$build_dir/$built")
   crc=$(unzip -Z -v "$debug_zip" "$name-debug/$base.debug" | sed -n 's/^ *32-bit CRC value (hex): *//p')
   check "$packed links to $base.debug by name and CRC-32 ($crc)" \
     [ "$(debug_link "$top/$packed")" = "$base.debug $crc" ]
