@@ -113,24 +113,6 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
          o.timeoutMs = 100;
          o.valueOnly = true;
        }},
-      // Short options with their values attached, and bundled, as getopt takes them.
-      {{"read", "-t100", "-qb", "4800", "NUL", "01SET"},
-       [](Options& o) {
-         o.command = Command::kRead;
-         o.port = "NUL";
-         o.gates = {"01SET"};
-         o.baudRate = 4800;
-         o.timeoutMs = 100;
-         o.valueOnly = true;
-       }},
-      {{"read", "-qt", "100", "NUL", "01SET"},
-       [](Options& o) {
-         o.command = Command::kRead;
-         o.port = "NUL";
-         o.gates = {"01SET"};
-         o.timeoutMs = 100;
-         o.valueOnly = true;
-       }},
       {{"info", "--log-file", "run.log"},
        [](Options& o) {
          o.command = Command::kInfo;
@@ -158,6 +140,27 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
     Options expected;
     c.expect(expected);
     EXPECT_TRUE(parsed.options == expected);
+  }
+}
+
+// Short options as getopt takes them: a value attached, switches bundled.
+TEST(Options, ShortOptionsTakeAttachedValuesAndBundle) {
+  const ParsedCommandLine separate =
+      ParseCommandLine({"read", "-q", "-t", "100", "-b", "4800", "NUL", "01SET"});
+  ASSERT_EQ(separate.error, "");
+  EXPECT_EQ(separate.options.timeoutMs, 100u);
+  EXPECT_EQ(separate.options.baudRate, 4800u);
+  EXPECT_TRUE(separate.options.valueOnly);
+  const std::vector<std::string> spellings[] = {
+      {"read", "-t100", "-qb", "4800", "NUL", "01SET"},
+      {"read", "-qt", "100", "-b4800", "NUL", "01SET"},
+      {"read", "NUL", "-qt100", "01SET", "-b=4800"},
+  };
+  for (const auto& args : spellings) {
+    SCOPED_TRACE(Joined(args));
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options == separate.options);
   }
 }
 
