@@ -126,7 +126,9 @@ for _ in $(seq 1800); do
 done
 if kill -0 "$qemu_pid" 2>/dev/null; then
   kill "$qemu_pid"
-  echo "guest: still running after 180 s, ended"
+  wait "$qemu_pid" 2>/dev/null || true
+  qemu_pid=
+  die "the guest was still running after 180 s, and was ended; its console: $(tr -d '\r' <"$work/console.log" | tail -n20)"
 fi
 wait "$qemu_pid" || die "qemu failed: $(tail -n5 "$work/qemu.err")"
 qemu_pid=

@@ -1,10 +1,10 @@
 #!/bin/busybox sh
 # The guest's /init: loads the USB serial stack, runs tcudv with the real
 # driver on the 16550 (/dev/ttyS1, the 8250 driver) and on qemu's FT232
-# (/dev/ttyUSB0, ftdi_sio), then writes what each run printed to the console
-# and powers off. While the cases run the console stays silent, so that every
-# 16550 register write in qemu's trace between the two "@@window" lines is
-# /dev/ttyS1's.
+# (/dev/ttyUSB0, ftdi_sio), writes what each run printed to the console after
+# each port's cases, and powers off. The console is a 16550 too: while the
+# cases on ttyS1 run it stays silent, so that every 16550 register write in
+# qemu's trace between the two "@@window" lines is /dev/ttyS1's.
 /bin/busybox --install -s /bin
 export PATH=/bin
 mount -t proc proc /proc
@@ -64,16 +64,20 @@ cases() {
   case_run "$port.poll2400" poll "$port" 01TMP 03TMP --interval 300 --count 3 --baud 2400 --log
 }
 
+# report PORT: what each case on PORT printed, its exit code and its time.
+report() {
+  for rc in /tmp/out/"$1".*.rc; do
+    name=$(basename "$rc" .rc)
+    echo "@@case $name $(cat "$rc")"
+    sed 's/^/@@out /' "/tmp/out/$name.out"
+    sed 's/^/@@err /' "/tmp/out/$name.err"
+  done
+}
+
 echo "@@window ttyS1"
 cases ttyS1
 echo "@@window end"
+report ttyS1
 cases ttyUSB0
-
-cd /tmp/out
-for rc in *.rc; do
-  name=${rc%.rc}
-  echo "@@case $name $(cat "$rc")"
-  sed 's/^/@@out /' "$name.out"
-  sed 's/^/@@err /' "$name.err"
-done
+report ttyUSB0
 bye

@@ -11,21 +11,23 @@
                               SET_MODEM_CTRL control requests and the bulk
                               OUT transfers that carry the frames.
 
-Prints, for every frame: how long RTS was up before its first byte and how
-long after its last byte it dropped; for the first frame after each open, how
-long RTS had been up since the open. qemu passes the bytes on at once, with no
+Prints, for the frames at each line rate: how long RTS was up before their
+first byte and how long after their last byte it dropped; for the first frame
+after each open, how long RTS had been up since the open. qemu passes the bytes on at once, with no
 time on the wire, so "after the last byte" is the time RTS stays up after the
 bytes left the guest. Exits 1 when a rule is broken: a byte with RTS low, a
-frame without an RTS drop after it, RTS dropped less than 15 ms after the last
-byte or held beyond a second, RTS raised long before a frame other than an
-open's first.
+frame without an RTS drop after it, RTS dropped before the frame's bytes had
+their time at the line's rate and the driver's 15 ms more, or held beyond a
+second, RTS raised long before a frame other than an open's first.
 """
 import re
 import struct
 import sys
 
 DTR, RTS = 0x01, 0x02
-MIN_AFTER_MS = 15  # the driver's 15 ms after the queue is empty
+AFTER_DRAIN_MS = 15  # the driver's wait once the output is out
+BITS = 10  # a character of the line the cases use: 7 data bits, even parity, one stop bit
+TOLERANCE_MS = 1  # the guest's write() comes a little before qemu sees the bytes
 MAX_AFTER_MS = 1000  # far below the 5 s drain bound
 MAX_BEFORE_MS = 100  # the raise is the driver's last call before the write
 
@@ -150,7 +152,11 @@ def main():
         for f in at_rate:
             ms_after = (f["drop"] - f["last"]) * 1000
             after.append(ms_after)
-            if not MIN_AFTER_MS <= ms_after <= MAX_AFTER_MS:
+            if rate is None:
+                broken.append(f"frame {f['text']!r}: sent before any line rate was set")
+                continue
+            on_wire_ms = len(f["text"]) * BITS * 1000 / rate
+            if not on_wire_ms + AFTER_DRAIN_MS - TOLERANCE_MS <= ms_after <= MAX_AFTER_MS:
                 broken.append(f"frame {f['text']!r}: RTS dropped {ms_after:.1f} ms after its last byte")
             if f["open"] is not None:
                 since_open.append((f["drop"] - f["open"]) * 1000)
