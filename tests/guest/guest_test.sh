@@ -8,7 +8,8 @@
 # no shim. Through each port: a read of several gates, a write read back, a
 # silent node, a scan, and a poll at 9600 and at 2400 baud. RTS is measured
 # around every frame from qemu's side: the 16550's modem-control writes in
-# qemu's trace, the FT232's SET_MODEM_CTRL requests in its USB capture.
+# qemu's trace, the FT232's SET_MODEM_CTRL requests in its USB capture; and
+# how long the 16550's receive FIFO holds the first byte of a reply.
 #
 # Usage: tests/guest/guest_test.sh [BUILD_DIR]   (default build/native, built)
 # Runs scripts/setup.sh guest first (qemu, busybox, python3, Debian's kernel
@@ -99,7 +100,7 @@ started=$SECONDS
   -chardev pty,id=uart -device isa-serial,chardev=uart,index=1 \
   -device qemu-xhci,id=xhci -chardev pty,id=ftdi \
   -device usb-serial,bus=xhci.0,chardev=ftdi,always-plugged=on,pcap="$work/ft232.pcap" \
-  -trace serial_write -D "$work/trace.log" -msg timestamp=on \
+  -trace serial_write -trace serial_read -D "$work/trace.log" -msg timestamp=on \
   >"$work/qemu.out" 2>"$work/qemu.err" &
 qemu_pid=$!
 
@@ -194,9 +195,14 @@ check_group=
 
 echo "guest: RTS around every frame, as qemu saw it"
 check "16550 (ttyS1): RTS up under every byte, down after every frame" \
-  python3 "$here/rts_timing.py" 16550 "$work/trace.log"
+  python3 "$here/line_timing.py" rts 16550 "$work/trace.log"
 check "FT232 (ttyUSB0): RTS up under every byte, down after every frame" \
-  python3 "$here/rts_timing.py" ft232 "$work/ft232.pcap"
+  python3 "$here/line_timing.py" rts ft232 "$work/ft232.pcap"
+echo "guest: when each reply's first byte reached the driver"
+check "16550 (ttyS1): the replies found in the trace" \
+  python3 "$here/line_timing.py" replies 16550 "$work/trace.log" "$work/sim-uart.log"
+check "FT232 (ttyUSB0): the replies found in the capture" \
+  python3 "$here/line_timing.py" replies ft232 "$work/ft232.pcap" "$work/sim-ftdi.log"
 
 check_summary guest
 if [ "$failures" -ne 0 ]; then
