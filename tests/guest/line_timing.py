@@ -51,16 +51,20 @@ MAX_AFTER_MS = 1000  # far below the 5 s drain bound
 MAX_BEFORE_MS = 100  # the raise is the driver's last call before the write
 
 
+def matches(path, pattern):
+    """The lines of a text file that begin with the pattern, as matches."""
+    line_re = re.compile(pattern)
+    with open(path) as text:
+        return [m for m in map(line_re.match, text) if m]
+
+
 def read_16550(path):
     """(time s, kind, value) events of /dev/ttyS1: ('rate', baud), ('mcr',
     bits), ('byte', b) written, ('received', b) read."""
-    line_re = re.compile(r"^\d+@(\d+)\.(\d+):serial_(read|write) \w+ addr 0x([0-9a-f]+) val 0x([0-9a-f]+)")
-    accesses = []
-    with open(path) as trace:
-        for line in trace:
-            m = line_re.match(line)
-            if m:
-                accesses.append((int(m[1]) + int(m[2]) / 1e6, m[3] == "write", int(m[4], 16), int(m[5], 16)))
+    accesses = [
+        (int(m[1]) + int(m[2]) / 1e6, m[3] == "write", int(m[4], 16), int(m[5], 16))
+        for m in matches(path, r"\d+@(\d+)\.(\d+):serial_(read|write) \w+ addr 0x([0-9a-f]+) val 0x([0-9a-f]+)")
+    ]
     # The window, found by the console's own bytes around it.
     text = "".join(chr(value) if write and addr == 0 else "\0" for _, write, addr, value in accesses)
     begin = text.find("@@window ttyS1")
@@ -169,14 +173,10 @@ def spread(values):
 
 def sent_replies(path):
     """The times the simulator wrote its replies, from its log's tx lines."""
-    line_re = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.(\d{3}) tx ")
-    times = []
-    with open(path) as log:
-        for line in log:
-            m = line_re.match(line)
-            if m:
-                times.append(time.mktime(time.strptime(m[1], "%Y-%m-%d %H:%M:%S")) + int(m[2]) / 1000)
-    return times
+    return [
+        time.mktime(time.strptime(m[1], "%Y-%m-%d %H:%M:%S")) + int(m[2]) / 1000
+        for m in matches(path, r"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\.(\d{3}) tx ")
+    ]
 
 
 def replies(device, path, log):
