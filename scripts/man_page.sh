@@ -17,22 +17,26 @@ shift 4
 as_roff() { sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"; }
 
 help=$("$program" --help)
-# The help's first line is "NAME: what it is", or "Usage: ..." followed by it.
-summary=$(sed -n "s/^$name: //p" <<<"$help" | head -n1)
-[ -n "$summary" ] || summary=$(sed -n '2p' <<<"$help")
-upper=$(tr '[:lower:]-' '[:upper:]_' <<<"$name")
+# The help begins with a paragraph "NAME: what it is", which may run over
+# several lines; NAME's line holds all of it.
+summary=$(awk -v lead="$name: " 'index($0, lead) == 1 { on = 1; $0 = substr($0, length(lead) + 1) }
+  on && $0 == "" { exit } on { printf "%s%s", sep, $0; sep = " " }' <<<"$help")
+[ -n "$summary" ] || { echo "man_page.sh: $program --help does not begin with '$name: '" >&2; exit 1; }
+upper=$(tr '[:lower:]' '[:upper:]' <<<"$name")
 
+# The help texts are laid out for 80 columns; the page indents them by 2 only,
+# so that they keep within 80 columns there too.
 printf '.TH %s 1 "" "%s %s" "User Commands"\n' "$upper" "$name" "$version"
 printf '.SH NAME\n%s \\- %s\n' "$name" "$(as_roff <<<"${summary%.}")"
-printf '.SH DESCRIPTION\n.nf\n'
+printf '.SH DESCRIPTION\n.RS -5n\n.nf\n'
 as_roff <<<"$help"
-printf '.fi\n'
+printf '.fi\n.RE\n'
 if [ $# -gt 0 ]; then
   printf '.SH COMMANDS\n'
   for command in "$@"; do
-    printf '.SS %s %s\n.nf\n' "$name" "$command"
+    printf '.SS %s %s\n.RS -5n\n.nf\n' "$name" "$command"
     "$program" "$command" --help | as_roff
-    printf '.fi\n'
+    printf '.fi\n.RE\n'
   done
 fi
 printf '.SH LICENSE\nMIT; the text is in the documentation folder (LICENSE or copyright).\n'

@@ -5,6 +5,9 @@
 # manuals' links find them; the Windows host tool, the stand-in MARVEX.DLL and
 # the simulator's source (with the command-line plumbing it shares with the
 # host tool) under tools/; and SHA256SUMS, the checksum of every other file.
+# The DLLs and tcudv.exe go in without their debug sections; those go into
+# TCUDVNT-<version>-debug.zip beside it, one NAME.debug per file, which the
+# file's .gnu_debuglink names with its CRC, as a debugger looks for it.
 # Only files that passed the wine run go in: the DLL, tcudv.exe and MARVEX.DLL
 # must be those whose checksums scripts/wine_test.sh recorded in
 # BUILD_DIR/wine/passed when it ran this build and every check passed.
@@ -14,7 +17,7 @@
 # Usage: scripts/release.sh [--no-build] [BUILD_DIR [OUTPUT_DIR]]
 #   BUILD_DIR   the mingw-i686 build (default build/mingw-i686); configured with
 #               that preset and built first unless --no-build is given
-#   OUTPUT_DIR  where TCUDVNT-<version>.zip goes (default out/)
+#   OUTPUT_DIR  where TCUDVNT-<version>.zip and its -debug.zip go (default out/)
 # With SOURCE_DATE_EPOCH set, every file in the zip carries that time.
 set -euo pipefail
 
@@ -41,6 +44,8 @@ cache=$build_dir/CMakeCache.txt
   die "$build_dir is not the mingw-i686 build: the release holds the 32-bit DLL"
 version=$(cmake_cache "$build_dir" CMAKE_PROJECT_VERSION)
 [ -n "$version" ] || die "no project version in $cache"
+objcopy=$(cmake_cache "$build_dir" CMAKE_OBJCOPY)
+[ -x "$objcopy" ] || die "no objcopy of the mingw-i686 toolchain in $cache"
 
 dll=$build_dir/src/TCUDVNT.dll
 tool=$build_dir/tools/host/tcudv.exe
@@ -65,15 +70,27 @@ name=TCUDVNT-$version
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 top=$staging/$name
-mkdir -p "$top/include" "$top/docs" "$top/tools/simulator/sim" "$top/tools/simulator/common"
+debug=$staging/$name-debug
+mkdir -p "$top/include" "$top/docs" "$top/tools/simulator/sim" "$top/tools/simulator/common" "$debug"
 
-cp "$dll" "$root/src/entry/TCUDVNT.def" "$root/README.md" "$root/LICENSE" \
-  "$root/tests/windows/TCUDV00.INT" "$top/"
+# strip_into FILE FOLDER: FILE without its debug sections into FOLDER, linked
+# by name and CRC to NAME.debug in the debug folder, which keeps them.
+strip_into() {
+  local file=$1 folder=$2 base
+  base=$(basename "$file")
+  "$objcopy" --only-keep-debug "$file" "$debug/$base.debug"
+  # From the debug folder, so that the link holds the bare name.
+  (cd "$debug" && "$objcopy" --strip-debug --add-gnu-debuglink="$base.debug" "$file" "$folder/$base")
+}
+
+strip_into "$dll" "$top"
+cp "$root/src/entry/TCUDVNT.def" "$root/README.md" "$root/LICENSE" "$root/tests/windows/TCUDV00.INT" "$top/"
 cp "$root/include/ldi.h" "$top/include/"
 cp "$root"/docs/*.md "$top/docs/"
 # The stand-in MARVEX.DLL only ever beside the tool: beside the driver it would
 # stand in for a real host's own.
-cp "$tool" "$marvex" "$top/tools/"
+strip_into "$tool" "$top/tools"
+strip_into "$marvex" "$top/tools"
 cat >"$top/tools/README.txt" <<'EOF'
 tcudv.exe tries the driver from the command line: it loads TCUDVNT.dll from
 its own folder, else from the folder above (..\TCUDVNT.dll, as unpacked), or
@@ -106,10 +123,11 @@ EOF
 mv "$staging/SHA256SUMS" "$top/"
 
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-  find "$top" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  find "$top" "$debug" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 fi
 mkdir -p "$output_dir"
-zip_file=$output_dir/$name.zip
-rm -f "$zip_file"
-(cd "$staging" && find "$name" | LC_ALL=C sort | zip -X -q -@ "$zip_file")
-echo "release: $zip_file"
+for folder in "$name" "$name-debug"; do
+  rm -f "$output_dir/$folder.zip"
+  (cd "$staging" && find "$folder" | LC_ALL=C sort | zip -X -q -@ "$output_dir/$folder.zip")
+done
+echo "release: $output_dir/$name.zip, its debug files in $output_dir/$name-debug.zip"

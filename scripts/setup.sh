@@ -7,9 +7,15 @@
 #           Ninja; nothing 32-bit, no wine, nothing outside the package manager
 #   bench   the benchmarks (scripts/bench.sh): the native toolchain, Google
 #           Benchmark, libmodbus (the comparison) and strace (the system-call count)
+#   guest   the guest test (tests/guest/guest_test.sh): qemu-system-x86,
+#           busybox-static and python3, and Debian's kernel image
+#           (linux-image-<version>-amd64, as linux-image-amd64 names it),
+#           fetched with apt-get download and unpacked into
+#           $TCUDVNT_GUEST_KERNEL_DIR (default build/guest-kernel), never
+#           installed: its vmlinuz and the USB modules the guest loads
 #   test    (the default) everything the test command needs:
 #           - the Debian packages (with the i386 architecture for wine32 and
-#             the -m32 suite);
+#             the -m32 suite), and the guest purpose's;
 #           - qemu-user 10 from the archive's bookworm-backports suite, unpacked
 #             into $TCUDVNT_QEMU_DIR (default /opt/tcudvnt-qemu), never
 #             installed: Debian 12's own qemu 7.2 runs plain i386 programs but
@@ -21,6 +27,7 @@
 # then skips the 32-bit runs.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 qemu_dir=${TCUDVNT_QEMU_DIR:-/opt/tcudvnt-qemu}
 qemu=$qemu_dir/root/usr/bin/qemu-i386
@@ -33,6 +40,14 @@ i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\
 
 purpose=${1:-test}
 native_packages=(cmake ninja-build g++)
+# qemu with TCG runs the guest; busybox is its userland; python3 reads qemu's
+# trace and USB capture.
+guest_packages=(qemu-system-x86 busybox-static python3)
+kernel_dir=${TCUDVNT_GUEST_KERNEL_DIR:-$root/build/guest-kernel}
+# The guest's modules, dependencies first: the xHCI controller and the FTDI
+# driver. The 8250 driver is built into Debian's kernel.
+guest_modules=(usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio)
+with_kernel=false
 case $purpose in
   native)
     packages=("${native_packages[@]}")
@@ -42,9 +57,15 @@ case $purpose in
     packages=("${native_packages[@]}" libbenchmark-dev libmodbus-dev strace)
     with_32bit=false
     ;;
+  guest)
+    packages=("${guest_packages[@]}")
+    with_32bit=false
+    with_kernel=true
+    ;;
   test)
+    with_kernel=true
     packages=(
-      "${native_packages[@]}" make pkg-config
+      "${native_packages[@]}" "${guest_packages[@]}" make pkg-config
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
       binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
@@ -63,7 +84,7 @@ case $purpose in
     fi
     ;;
   *)
-    echo "usage: scripts/setup.sh [native|bench|test]" >&2
+    echo "usage: scripts/setup.sh [native|bench|guest|test]" >&2
     exit 2
     ;;
 esac
@@ -123,6 +144,46 @@ else
     sed 's/^/setup:   /' <<<"$upgrades"
   fi
   apt_get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# ---- the guest's kernel ---------------------------------------------------------
+
+if $with_kernel; then
+  if [ -f "$kernel_dir/vmlinuz" ] && [ -f "$kernel_dir/package" ]; then
+    say "the guest's kernel $(cat "$kernel_dir/package") is in $kernel_dir"
+  else
+    kernel_package() {
+      apt-cache depends linux-image-amd64 2>/dev/null |
+        sed -n 's/^ *Depends: \(linux-image-[^ ]*-amd64\)$/\1/p' | head -n1
+    }
+    package=$(kernel_package)
+    if [ -z "$package" ]; then
+      is_root || die "not root: no package list names the kernel linux-image-amd64 depends on (apt-get update)"
+      apt_get update -q
+      package=$(kernel_package)
+    fi
+    [ -n "$package" ] || die "linux-image-amd64 names no linux-image-*-amd64 package"
+    say "the guest's kernel goes into $kernel_dir, unpacked, not installed: $package (its vmlinuz, and the modules ${guest_modules[*]})"
+    state=$(mktemp -d)
+    trap 'rm -rf "$state"' EXIT
+    (cd "$state" && apt_get -o APT::Sandbox::User=root download -q "$package") ||
+      die "apt-get download $package failed"
+    dpkg-deb -x "$state"/"$package"_*.deb "$state/root"
+    rm -rf "$kernel_dir.new"
+    mkdir -p "$kernel_dir.new/modules"
+    cp "$state"/root/boot/vmlinuz-* "$kernel_dir.new/vmlinuz"
+    for module in "${guest_modules[@]}"; do
+      file=$(find "$state/root/lib/modules" -name "$module.ko*" -print -quit)
+      [ -n "$file" ] || die "$package has no module $module"
+      cp "$file" "$kernel_dir.new/modules/"
+    done
+    cp "$state/root/usr/share/doc/$package/copyright" "$kernel_dir.new/copyright"
+    echo "$package" >"$kernel_dir.new/package"
+    printf '%s\n' "${guest_modules[@]}" >"$kernel_dir.new/modules/order"
+    rm -rf "$kernel_dir" "$state"
+    mv "$kernel_dir.new" "$kernel_dir"
+    say "the guest's kernel $package is in $kernel_dir"
+  fi
 fi
 
 $with_32bit || exit 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds every target, runs every test.
 # It installs with scripts/setup.sh test (Debian packages, qemu-i386 under
-# /opt/tcudvnt-qemu, a binfmt_misc handler), builds every preset into build/,
+# /opt/tcudvnt-qemu, a binfmt_misc handler, the guest's kernel under
+# build/guest-kernel), builds every preset into build/,
 # writes the Debian package and the release zip into out/, and as root installs
 # and removes the package tcudvnt (never replacing one installed before).
 # TCUDVNT_NO_32BIT=1 leaves out what needs 32-bit code to run here (the i386
@@ -44,6 +45,9 @@ for preset in "${presets[@]}"; do
   cmake --workflow --preset "$preset"
   show_skips "$preset"
 done
+
+step "guest: the driver on the kernel's 8250 and ftdi_sio drivers, in a qemu guest"
+bash tests/guest/guest_test.sh build/native
 
 step "install: cmake --install into a temporary prefix, used from there only"
 bash tests/install/install_test.sh build/native

@@ -5,26 +5,10 @@
 
 #include "platform/comm.h"
 #include "platform/comm_posix_syscalls.h"
+#include "platform/comm_posix_transmitter.h"
 
 namespace tcudv {
 namespace posix {
-namespace {
-
-#ifdef TIOCSERGETLSR
-constexpr unsigned long kGetLineStatus = TIOCSERGETLSR;
-constexpr unsigned int kTransmitterEmpty = TIOCSER_TEMT;
-#else
-constexpr unsigned long kGetLineStatus = 0;  // no such request: no device has it
-constexpr unsigned int kTransmitterEmpty = 0;
-#endif
-
-// Whether a byte is still in the transmitter's shift register.
-bool TransmitterBusy(int fd) {
-  unsigned int lsr = 0;
-  return Ioctl(fd, kGetLineStatus, &lsr) == 0 && (lsr & kTransmitterEmpty) == 0;
-}
-
-}  // namespace
 
 bool ModemBits(const PortRecord& port, int bits, bool raise) {
   return port.modemLines && Ioctl(FdOf(&port), raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
@@ -33,11 +17,6 @@ bool ModemBits(const PortRecord& port, int bits, bool raise) {
 bool HasModemLines(int fd) {
   int none = 0;
   return Ioctl(fd, TIOCMBIS, &none) == 0;
-}
-
-bool HasLineStatus(int fd) {
-  unsigned int lsr = 0;
-  return kGetLineStatus != 0 && Ioctl(fd, kGetLineStatus, &lsr) == 0;
 }
 
 }  // namespace posix
@@ -53,8 +32,8 @@ bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   if (query != QueueQuery::kOutput && Ioctl(fd, FIONREAD, &in) != 0) return false;
   if (query != QueueQuery::kInput) {
     if (Ioctl(fd, TIOCOUTQ, &out) != 0) return false;
-    // A byte still in the shift register is waiting too: RTS must not drop under it.
-    if (out == 0 && port->lineStatus && TransmitterBusy(fd)) out = 1;
+    // A byte still on its way out is waiting too: RTS must not drop under it.
+    if (out == 0 && StillSending(*port)) out = 1;
   }
   if (counts != nullptr) {
     counts->cbInQue = query == QueueQuery::kOutput

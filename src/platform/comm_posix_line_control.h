@@ -1,4 +1,4 @@
-// The modem lines and the line status register of a tty, where it has them.
+// The modem lines of a tty, where it has them.
 #ifndef TCUDVNT_COMM_POSIX_LINE_CONTROL_H
 #define TCUDVNT_COMM_POSIX_LINE_CONTROL_H
 
@@ -11,8 +11,6 @@ bool ModemBits(const PortRecord& port, int bits, bool raise);
 
 // Raising no line changes nothing, but shows whether the device has modem lines.
 bool HasModemLines(int fd);
-
-bool HasLineStatus(int fd);
 
 }  // namespace tcudv::posix
 

@@ -13,6 +13,7 @@
 #include "platform/comm_posix_optional_flags.h"
 #include "platform/comm_posix_port_table.h"
 #include "platform/comm_posix_syscalls.h"
+#include "platform/comm_posix_transmitter.h"
 
 namespace tcudv {
 
@@ -186,6 +187,7 @@ bool CommSetState(CommHandle handle, const LineState& state) {
             state.fRtsControl != RTS_CONTROL_DISABLE && state.fRtsControl != RTS_CONTROL_TOGGLE);
 
   port->kept = state;
+  port->characterNs = CharacterNs(state);
   return true;
 }
 

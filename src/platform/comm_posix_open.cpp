@@ -13,6 +13,7 @@
 #include "platform/comm_posix_optional_flags.h"
 #include "platform/comm_posix_port_table.h"
 #include "platform/comm_posix_syscalls.h"
+#include "platform/comm_posix_transmitter.h"
 #include "platform/fresh_port.h"
 
 namespace tcudv {
@@ -98,6 +99,8 @@ CommHandle CommOpen(const char* name) {
   port.aheadAt = 0;
   port.aheadEnd = 0;
   port.kept = kFreshLineState;
+  port.characterNs = tty ? UnsetCharacterNs(fd, t) : 0;
+  port.lastByteOutNs = 0;
   port.timeouts = kFreshTimeouts;
   port.open.store(true, std::memory_order_release);
   return HandleOf(fd);

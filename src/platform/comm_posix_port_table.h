@@ -26,6 +26,11 @@ struct PortRecord {
   bool modemLines;
   bool lineStatus;
   LineState kept;  // the fields termios cannot hold
+  // One character's time at the rate the port was set to: a pseudo-terminal
+  // takes any rate and reports it, without meaning.
+  int64_t characterNs;
+  // When the last byte written is off the wire, at the earliest (NowNs).
+  int64_t lastByteOutNs;
   CommTimeouts timeouts;
   PortNotes notes;
   uint32_t aheadAt;   // the next unread byte of ahead

@@ -8,6 +8,7 @@
 #include "platform/comm_posix_clock.h"
 #include "platform/comm_posix_port_table.h"
 #include "platform/comm_posix_syscalls.h"
+#include "platform/comm_posix_transmitter.h"
 
 namespace tcudv {
 
@@ -125,6 +126,7 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
     const ssize_t n = Retried([&] { return syscalls.write(fd, bytes + put, count - put); });
     if (n > 0) {
       put += static_cast<uint32_t>(n);
+      NoteWritten(*port, static_cast<uint32_t>(n));
       if (bytesWritten != nullptr) *bytesWritten = put;
       continue;
     }

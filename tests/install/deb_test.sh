@@ -60,8 +60,8 @@ else
   installed_here=true
   check "dpkg -i installs it" dpkg -i "$deb"
   check "tcudv --version from PATH" bash -c "cd / && tcudv --version | grep -qxF 'tcudv $version'"
-  check "tcudv finds /usr/lib/libtcudvnt.so by itself" \
-    bash -c "cd / && tcudv info | grep -qxF 'driver:          /usr/lib/libtcudvnt.so'"
+  check "tcudv finds /usr/lib/libtcudvnt.so.1 by itself, by its soname" \
+    bash -c "cd / && tcudv info | grep -qxF 'driver:          /usr/lib/libtcudvnt.so.1'"
   check "man tcudv shows the page" bash -c "man -P cat tcudv 2>/dev/null | grep -q 'tcudv read'"
   check "bash finds the completion where bash-completion looks" \
     test -f /usr/share/bash-completion/completions/tcudv

@@ -45,13 +45,22 @@ check "no installed program has a run path (into the build tree or elsewhere)" n
 mkdir "$work/here"
 run() { (cd "$work/here" && env -i PATH="$bin:/usr/bin:/bin" "$@"); }
 run tcudv info >"$work/info.out" 2>&1 || true
-check "tcudv info finds the installed driver without --driver" \
-  grep -qxF "driver:          $libdir/libtcudvnt.so" "$work/info.out"
+check "tcudv info finds the installed driver by its soname without --driver" \
+  grep -qxF "driver:          $libdir/libtcudvnt.so.1" "$work/info.out"
+# A runtime-only install has no development link; the tool never needed it.
+runtime_only() {
+  mv "$libdir/libtcudvnt.so" "$work/dev-link"
+  run tcudv info >"$work/runtime.out" 2>&1
+  local status=$?
+  mv "$work/dev-link" "$libdir/libtcudvnt.so"
+  [ $status -eq 0 ] && grep -qxF "driver:          $libdir/libtcudvnt.so.1" "$work/runtime.out"
+}
+check "tcudv loads libtcudvnt.so.1 where the development link libtcudvnt.so is absent" runtime_only
 mkdir -p "$work/alone/bin"
 cp "$bin/tcudv" "$work/alone/bin/"
 alone() {
   ! (cd "$work/here" && env -i "$work/alone/bin/tcudv" info >"$work/alone.out" 2>&1) &&
-    grep -qF "cannot find the driver: no libtcudvnt.so in $work/alone/bin/ or $work/alone/" "$work/alone.out"
+    grep -qF "cannot find the driver: no libtcudvnt.so.1 or libtcudvnt.so in $work/alone/bin/ or $work/alone/" "$work/alone.out"
 }
 if ldconfig -p | grep -q 'libtcudvnt\.so\.1 '; then
   echo "install_test: skipped the tcudv that finds no driver: the loader's cache has a libtcudvnt.so.1"
@@ -92,8 +101,15 @@ for page in tcudv tcudv-sim; do
   file=$prefix/share/man/man1/$page.1.gz
   renders() { [ -z "$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)" ] && [ -n "$(man -l "$1" 2>/dev/null)" ]; }
   check "man -l renders $page(1) without warnings" renders "$file"
+  narrow() { [ -z "$(MANWIDTH=80 man -l "$1" 2>/dev/null | awk 'length($0) > 80')" ]; }
+  check "$page(1) keeps within 80 columns" narrow "$file"
+  named() { zcat "$1" | sed -n '/^\.SH NAME$/{n;p;}' | grep -qE "^$2 \\\\- .*[^ ,]$"; }
+  check "$page(1) has its whole summary on the NAME line" named "$file" "$page"
+  titled() { zcat "$1" | head -n1 | grep -qE "^\.TH ${2^^} 1 "; }
+  check "$page(1) is titled ${page^^}" titled "$file" "$page"
+  check "$page(1) names SIGHUP among the signals that end it" bash -c "zcat '$file' | grep -q SIGHUP"
   commands=()
-  [ "$page" = tcudv ] && commands=(info read write poll scan)
+  [ "$page" = tcudv ] && commands=(info read write poll scan gates ports)
   see=tcudv-sim\(1\)
   [ "$page" = tcudv ] || see=tcudv\(1\)
   current() {
@@ -118,6 +134,14 @@ completes() {
 check "completes the commands" completes "gates info poll ports read scan write" tcudv ""
 check "completes a gate's mnemonic" completes "01SEM 01SET 01SP2" tcudv read /dev/ttyUSB0 01s
 check "completes an option of write" completes "--verify --version" tcudv write --ver
+check "completes OST with its digit, never a gate without one" \
+  completes "05OST0 05OST1 05OST2 05OST3" tcudv read /dev/ttyUSB0 05OS
+# bash breaks a word at "=": "--format=j" comes as "--format", "=" and "j".
+check "completes the value of --format=" completes "csv json text" tcudv read --format = ""
+check "completes the value of --format=j" completes "json" tcudv read --format = j
+check "counts the port after --format=json" completes "01SEM 01SET 01SP2" tcudv read --format = json /dev/ttyUSB0 01s
+touch "$work/tcu0"
+check "completes any path as the port (a simulator's link)" completes "$work/tcu0" tcudv read "$work/tc"
 mnemonics() {
   [ "$(sed -n 's/^_tcudv_mnemonics="\(.*\)"$/\1/p' "$completion/tcudv")" = \
     "$(sed -n 's/^ *{"\([A-Z0-9]\{3\}\)",.*/\1/p' "$root/src/base/parameter_table.cpp" | paste -sd' ')" ]

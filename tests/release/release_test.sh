@@ -37,10 +37,11 @@ check "no zip when the run's MARVEX.DLL is not recorded" refused "MARVEX.DLL is 
 wine_record_passed "$tree/tools/host" "$tree/wine/passed"
 
 release || { cat "$work/release.log"; exit 1; }
-zips=("$work"/out/TCUDVNT-*.zip)
+zips=("$work"/out/TCUDVNT-*[0-9].zip)
 [ "${#zips[@]}" -eq 1 ] && [ -f "${zips[0]}" ] || { cat "$work/release.log"; exit 1; }
 zip_file=${zips[0]}
 name=$(basename "$zip_file" .zip)
+debug_zip=$work/out/$name-debug.zip
 
 # The package's contents, as a user unpacking it must find them.
 expected=$(
@@ -61,9 +62,42 @@ check "the zip holds exactly the package's files" [ "$listed" = "$expected" ]
 unzip -q "$zip_file" -d "$work/unpacked"
 top=$work/unpacked/$name
 check "MARVEX.DLL is not beside the driver" [ ! -e "$top/MARVEX.DLL" ]
-check "the DLL is the one built" cmp -s "$top/TCUDVNT.dll" "$build_dir/src/TCUDVNT.dll"
-check "the tool is the one built" cmp -s "$top/tools/tcudv.exe" "$build_dir/tools/host/tcudv.exe"
-check "the stand-in is the one built" cmp -s "$top/tools/MARVEX.DLL" "$build_dir/tools/marvex/MARVEX.DLL"
+# The DLLs and the tool go without their debug sections, each linked to its
+# debug file in the -debug zip beside the zip by name and CRC-32.
+check "the debug zip holds one debug file for each program" \
+  [ "$(unzip -Z1 "$debug_zip" | grep -v '/$' | LC_ALL=C sort | paste -sd' ')" = \
+  "$name-debug/MARVEX.DLL.debug $name-debug/TCUDVNT.dll.debug $name-debug/tcudv.exe.debug" ]
+unzip -q "$debug_zip" -d "$work/unpacked"
+# debug_link FILE: the name and the CRC-32 its .gnu_debuglink holds, as "NAME crc":
+# the name, a NUL and padding to 4 bytes, then the CRC, little-endian.
+objcopy=$(cmake_cache "$build_dir" CMAKE_OBJCOPY)
+debug_link() {
+  "$objcopy" --dump-section .gnu_debuglink="$work/link" "$1" "$work/link-dumped" &&
+    printf '%s %08x\n' "$(head -c "$(($(stat -c %s "$work/link") - 4))" "$work/link" | tr -d '\0')" \
+      "0x$(tail -c 4 "$work/link" | od -An -tx4 | tr -d ' ')"
+}
+for pair in "TCUDVNT.dll src/TCUDVNT.dll" "tools/tcudv.exe tools/host/tcudv.exe" \
+  "tools/MARVEX.DLL tools/marvex/MARVEX.DLL"; do
+  read -r packed built <<<"$pair"
+  base=$(basename "$packed")
+  sections() { "$objdump" -h "$1" | awk '$2 ~ /^\.debug_/ { print $2 }'; }
+  check "$packed carries no debug sections" [ -z "$(sections "$top/$packed")" ]
+  check "$base.debug carries the debug sections $packed had" \
+    [ "$(sections "$work/unpacked/$name-debug/$base.debug")" = "$(sections "$build_dir/$built")" ]
+  # The contents of every section the packed file has, but its debug link.
+  contents() {
+    local section options=()
+    for section in $("$objdump" -h "$top/$packed" | awk '$1 ~ /^[0-9]+$/ && $2 != ".gnu_debuglink" { print $2 }'); do
+      options+=(-j "$section")
+    done
+    "$objdump" -s "${options[@]}" "$1" | tail -n +3
+  }
+  check "$packed is the $built built, every section but the debug ones unchanged" \
+    cmp -s <(contents "$top/$packed") <(contents "$build_dir/$built")
+  crc=$(unzip -Z -v "$debug_zip" "$name-debug/$base.debug" | sed -n 's/^ *32-bit CRC value (hex): *//p')
+  check "$packed links to $base.debug by name and CRC-32 ($crc)" \
+    [ "$(debug_link "$top/$packed")" = "$base.debug $crc" ]
+done
 for pair in "TCUDVNT.def src/entry/TCUDVNT.def" "include/ldi.h include/ldi.h" "README.md README.md" \
   "LICENSE LICENSE" "TCUDV00.INT tests/windows/TCUDV00.INT" "docs/host-interface.md docs/host-interface.md" \
   "docs/windows.md docs/windows.md" "docs/serial-line.md docs/serial-line.md" "docs/tcudv.md docs/tcudv.md"; do

@@ -1,5 +1,6 @@
 // One way for both tools to walk a command line: options from a table, as
-// "--name value" or "--name=value", and the words between them.
+// "--name value" or "--name=value", short ones also as "-t100" and bundled
+// ("-qt 100" is "-q -t 100"), and the words between them.
 #ifndef TCUDV_COMMON_ARGUMENT_READER_H
 #define TCUDV_COMMON_ARGUMENT_READER_H
 
@@ -27,8 +28,8 @@ struct Argument {
     kTakesNoValue,  // a known option without a value, given one after '='
   };
   Kind kind = Kind::kWord;
-  std::string text;          // as typed
-  std::string name;          // text up to its first '='
+  std::string text;          // as typed; a short option out of a bundle as "-t"
+  std::string name;          // text up to its first '='; a short option's two characters
   std::string value;         // the option's value: after '=' or the next argument
   bool inlineValue = false;  // the text held an '='
   const OptionSpec* spec = nullptr;
@@ -71,12 +72,18 @@ class ArgumentReader {
   void StopTakingValues() { takeValues_ = false; }
 
  private:
+  const OptionSpec* Named(std::string_view name) const;
+  // A short option that leads text ("-t" of "-t100"), taking the rest of text as
+  // its value or as the next options of a bundle.
+  Argument ShortOption(const std::string& text, const OptionSpec& spec);
+
   const std::vector<std::string>& args_;
   std::span<const OptionSpec> options_;
   bool endMarker_;
   size_t index_ = 0;
   bool optionsEnded_ = false;
   bool takeValues_ = true;
+  std::string bundleRest_;  // what a bundle holds after the switch just taken: "-t100" of "-qt100"
 };
 
 }  // namespace tcudv::common

@@ -17,7 +17,7 @@ namespace {
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "tcudv-sim: %s\n", message.c_str());
-  return 2;
+  return tcudv::sim::kExitFailure;
 }
 
 std::string NodeSummary(const std::map<int, tcudv::sim::NodeState>& nodes) {
@@ -31,9 +31,10 @@ std::string NodeSummary(const std::map<int, tcudv::sim::NodeState>& nodes) {
 // them instead of a run; none otherwise.
 std::optional<int> AnswerWithoutServing(const std::string& error,
                                         const tcudv::sim::Options& options) {
+  if (!error.empty() && options.fileFault) return Fail(error);
   if (!error.empty()) {
     std::fprintf(stderr, "tcudv-sim: %s\nTry 'tcudv-sim --help'.\n", error.c_str());
-    return 2;
+    return tcudv::sim::kExitUsage;
   }
   if (options.help) {
     std::fputs(tcudv::sim::HelpText().c_str(), stdout);

@@ -73,8 +73,12 @@ std::string ParseStartValues(const std::string& setting, LineConfig& line) {
             !(Info(id).answersRead || Info(id).takesValue)) {
           return "--set: '" + std::string(name) + "' is no parameter with a value of its own";
         }
-        const std::optional<int64_t> milli =
-            equals == std::string_view::npos ? std::nullopt : ParseMilli(item.substr(equals + 1));
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
+        const std::optional<int64_t> milli = ParseMilli(value);
+        if (!milli && SpellsDecimal(value)) {
+          return "--set: '" + std::string(item) + "': a value is -999999.999 to 999999.999";
+        }
         if (!milli) return "--set: '" + std::string(item) + "' needs a number, as TMP=250";
         values[id] = *milli;
         return {};
@@ -191,7 +195,11 @@ std::string Parser::ApplyLine(const std::string& name, const std::string& value)
   if (name == "--unanswered") return ParseUnanswered(value, line);
   if (name == "--set") return ParseStartValues(value, line);
   if (name == "--decimals") return ApplyDecimalsOption(value, line.decimals);
-  if (name == "--decimals-file") return ApplyDecimalsFile(value, line.decimals);
+  if (name == "--decimals-file") {
+    std::string error = ApplyDecimalsFile(value, line.decimals);
+    options.fileFault = !error.empty();
+    return error;
+  }
   if (name == "--fault-rate") return ParseFaultRates(value, line.faultRates);
   return ApplyTiming(name, value);
 }
@@ -308,60 +316,77 @@ std::string VersionText() {
 }
 
 std::string HelpText() {
-  return R"(Usage: tcudv-sim [OPTION...]
-Emulates a line of Red Lion TCU/PCU controllers for the TCUDVNT driver: answers read frames,
-takes change-value, control and reset frames, and injects faults on demand.
+  return R"(tcudv-sim: a simulator of a line of Red Lion TCU/PCU controllers, for the
+TCUDVNT driver.
+
+Usage: tcudv-sim [OPTION...]
+Answers read frames, takes change-value, control and reset frames, and
+injects faults on demand.
 
 Where it serves (a pseudo-terminal unless --device is given):
-  --pty                    a new pseudo-terminal; its slave's path is printed on one line
-  --link PATH              also a symlink PATH to that slave, removed at exit; refused when
-                           PATH exists, unless it is a dangling link to a pseudo-terminal
-  --device PATH            a real serial device instead (its path is printed on one line)
+  --pty                a new pseudo-terminal; its slave's path is printed on
+                       one line
+  --link PATH          also a symlink PATH to that slave, removed at exit;
+                       refused when PATH exists, unless it is a dangling link
+                       to a pseudo-terminal
+  --device PATH        a real serial device instead (its path is printed on
+                       one line)
   --baud N --data N --parity none|even|odd --stop 1|2
-                           its line settings (default 9600, 7, even, 1)
+                       its line settings (default 9600, 7, even, 1)
 
 The controllers:
-  --nodes LIST             nodes that exist, as 1-3,7 (default 1)
+  --nodes LIST         nodes that exist, as 1-3,7 (default 1)
   --decimals NODES:NAME=D[,NAME=D...]
-                           decimal places of a parameter (NAME a mnemonic, or RESOLUTION for
-                           TMP INP SET AL1 AL2 DEV CDB), D 0 to 3; repeatable, as 5:SET=1
-  --decimals-file PATH     the same from a file in the driver's initialisation-file form:
-                           "SET 5 = 1", "RESOLUTION 7 = 2" (IFG lines are accepted, unused)
+                       decimal places of a parameter (NAME a mnemonic, or
+                       RESOLUTION for TMP INP SET AL1 AL2 DEV CDB), D 0 to 3;
+                       repeatable, as 5:SET=1
+  --decimals-file PATH the same from a file in the driver's initialisation
+                       file form: "SET 5 = 1", "RESOLUTION 7 = 2" (IFG lines
+                       are accepted, unused)
   --set NODES:NAME=VALUE[,NAME=VALUE...]
-                           start values (NAME a mnemonic), as 1:TMP=250 for a node above
-                           its alarm 1 limit (AL1 200 + node); repeatable
-  --drift RATE             units per second the process value moves toward the setpoint
-                           (default 0.5; 0 holds it still)
+                       start values (NAME a mnemonic, VALUE -999999.999 to
+                       999999.999), as 1:TMP=250 for a node above its alarm 1
+                       limit (AL1 200 + node); repeatable
+  --drift RATE         units per second the process value moves toward the
+                       setpoint (default 0.5; 0 holds it still)
 
 Faults (seeded, so a run can be repeated):
-  --seed N                 seed of the random faults (default 1)
-  --silent LIST            nodes that exist but never answer
+  --seed N             seed of the random faults (default 1)
+  --silent LIST        nodes that exist but never answer
   --unanswered NODES:NAME[,NAME...]
-                           parameters those nodes do not answer, as 3:SET,PWR; repeatable
-  --ignore-writes LIST     nodes that answer reads but drop every write (V, C and R frames)
-  --delay MS               every reply this many milliseconds after its frame (default 0)
+                       parameters those nodes do not answer, as 3:SET,PWR;
+                       repeatable
+  --ignore-writes LIST nodes that answer reads but drop every write (V, C and
+                       R frames)
+  --delay MS           every reply this many milliseconds after its frame
+                       (default 0)
   --fault-rate KIND=RATE[,KIND=RATE...]
-                           chance per reply, 0 to 1, all together at most 1, of:
-                           hash (a "#" second character), garbage (a bad first character),
-                           drop (no reply), cut (part of it, then silence), long (more than
-                           40 bytes before CR LF), delay (sent after --fault-delay),
-                           nul (one byte of the value a NUL, as a break or framing error)
-  --fault-delay MS         how late a reply with the delay fault comes (default 500)
-  --echo                   every byte received goes straight back first, as from a
-                           two-wire RS-485 adapter without echo suppression
+                       chance per reply, 0 to 1, all together at most 1, of:
+                       hash (a "#" second character), garbage (a bad first
+                       character), drop (no reply), cut (part of it, then
+                       silence), long (more than 40 bytes before CR LF),
+                       delay (sent after --fault-delay), nul (one byte of
+                       the value a NUL, as a break or framing error)
+  --fault-delay MS     how late a reply with the delay fault comes (default
+                       500)
+  --echo               every byte received goes straight back first, as from
+                       a two-wire RS-485 adapter without echo suppression
 
 Records:
-  --log                    every frame received and reply sent, time-stamped, on stderr
-  --log-file PATH          the same, appended to PATH
-  --events PATH            one tab-separated line per frame, written before its reply:
-                           seq, ms, frame, outcome, detail, fault, delay ms, reply bytes
-  --state-file PATH        every node's values, rewritten after the frames of each read,
-                           before their replies go out
+  --log                every frame received and reply sent, time-stamped, on
+                       stderr
+  --log-file PATH      the same, appended to PATH
+  --events PATH        one tab-separated line per frame, written before its
+                       reply: seq, ms, frame, outcome, detail, fault, delay
+                       ms, reply bytes
+  --state-file PATH    every node's values, rewritten after the frames of
+                       each read, before their replies go out
 
-  --help                   this text
-  --version                the simulator's version
+  --help               this text
+  --version            the simulator's version
 
-Exit status: 0 after SIGINT or SIGTERM, 2 for bad usage or a device error.
+Exit status: 0 after SIGINT, SIGTERM or SIGHUP, 64 for bad usage, 2 for a
+device or file that fails.
 )";
 }
 

@@ -22,7 +22,13 @@ struct Options {
   std::string stateFile;
   bool help = false;
   bool version = false;
+  bool fileFault = false;  // the error is a file the options name, not the command line
 };
+
+// Exit statuses: bad usage as EX_USAGE of sysexits, as tcudv has it; a
+// device or file that fails, 2.
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitFailure = 2;
 
 // Reads the arguments after the program name. Returns an error text, empty on success.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);

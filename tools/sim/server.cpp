@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/byte_escape.h"
+#include "sim/options.h"
 #include "sim/state_file.h"
 
 namespace tcudv::sim {
@@ -79,7 +80,7 @@ timespec* Loop::Timeout(timespec& wait) const {
 
 int Loop::Fail(const std::string& what) const {
   std::fprintf(stderr, "tcudv-sim: %s: %s\n", context_.port.path().c_str(), what.c_str());
-  return 2;
+  return kExitFailure;
 }
 
 bool Loop::TakeInput() {

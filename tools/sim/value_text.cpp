@@ -2,6 +2,18 @@
 
 namespace tcudv::sim {
 
+bool SpellsDecimal(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  auto digits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(whole) && digits(fraction) && whole.size() + fraction.size() > 0;
+}
+
 std::optional<int64_t> ParseMilli(std::string_view text) {
   size_t pos = 0;
   bool negative = false;

@@ -11,8 +11,11 @@ namespace tcudv::sim {
 // The largest magnitude a value may have, in thousandths: six integer digits.
 inline constexpr int64_t kMaxMilli = 999'999'999;
 
-// "[+-]digits[.digits]" (at least one digit, either side of the point) in thousandths, rounded
-// half away from zero past the third decimal; nothing for any other text or a larger magnitude.
+// Whether text is "[+-]digits[.digits]", at least one digit, either side of the point, of any size.
+bool SpellsDecimal(std::string_view text);
+
+// Such a text in thousandths, rounded half away from zero past the third decimal;
+// nothing for any other text or a larger magnitude than kMaxMilli.
 std::optional<int64_t> ParseMilli(std::string_view text);
 
 }  // namespace tcudv::sim

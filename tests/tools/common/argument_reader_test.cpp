@@ -9,7 +9,8 @@
 namespace tcudv::common {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--nodes", true, 1}, {"--log", false, 2}};
+constexpr OptionSpec kOptions[] = {
+    {"--nodes", true, 1}, {"--log", false, 2}, {"-n", true, 1}, {"-l", false, 2}, {"-v", false, 2}};
 
 // One argument as "kind name[=value]", so a case reads as the line it walks.
 std::string Described(const Argument& argument) {
@@ -56,6 +57,34 @@ TEST(ArgumentReader, SplitsOptionsValuesAndWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_EQ(Walked(c.args, c.endMarker), c.expected);
+  }
+}
+
+// Short options as getopt takes them: a value attached, switches bundled, and
+// the last of a bundle taking the next argument when it takes a value.
+TEST(ArgumentReader, ShortOptionsTakeAttachedValuesAndBundles) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"-n5"}, {"option -n=5"}},
+      {{"-n", "5"}, {"option -n=5"}},
+      {{"-n=5"}, {"option -n=5"}},
+      {{"-ln", "5"}, {"option -l", "option -n=5"}},
+      {{"-ln5", "x"}, {"option -l", "option -n=5", "word x"}},
+      {{"-lv"}, {"option -l", "option -v"}},
+      {{"-lvn"}, {"option -l", "option -v", "needs-value -n"}},
+      {{"-nl"}, {"option -n=l"}},
+      {{"-lx"}, {"option -l", "unknown -x"}},
+      {{"-xl"}, {"unknown -xl"}},
+      {{"-l=1"}, {"takes-no-value -l=1"}},
+      {{"--", "-ln"}, {"word -ln"}},
+      {{"--nodesx"}, {"unknown --nodesx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(Walked(c.args, true), c.expected);
   }
 }
 

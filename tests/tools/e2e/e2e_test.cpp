@@ -226,15 +226,15 @@ TEST(EndToEnd, EachFailureIsToldInPlainWords) {
       {{"--nodes", "1"}, {"read", "01CTR"}, "01CTR: cannot be read\n"},
       {{"--nodes", "1"},
        {"write", "01TMP=5"},
-       "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be written)\n"
-       "nothing written\n"},
+       "tcudv: 01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be "
+       "written)\ntcudv: nothing written\n"},
   };
   for (const auto& c : cases) {
     Line line(c.simArgs);
     ASSERT_TRUE(line.Started());
     std::vector<std::string> rest(c.toolArgs.begin() + 1, c.toolArgs.end());
     const ToolRun run = line.Tool(c.toolArgs[0], rest);
-    EXPECT_EQ(run.out, c.line) << Joined(c.simArgs) << "\n" << run.err;
+    EXPECT_EQ(run.out + run.err, c.line) << Joined(c.simArgs);
     EXPECT_FALSE(Has(run.out + run.err, "result")) << run.out << run.err;
   }
 }
@@ -270,12 +270,13 @@ TEST(EndToEnd, AGateThatCannotBeWrittenLeavesEverythingUnwritten) {
   ASSERT_TRUE(line.Started());
   const ToolRun run = line.Tool("write", {"01SET=111", "01TMP=5", "02SET=112", "02OST1=1"});
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_EQ(
-      run.out,
-      "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be written)\n"
-      "02OST1=1: cannot be written: OST is read-only ('tcudv gates' lists what can be "
-      "written)\n"
-      "nothing written\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tcudv: 01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can "
+            "be written)\n"
+            "tcudv: 02OST1=1: cannot be written: OST is read-only ('tcudv gates' lists what can "
+            "be written)\n"
+            "tcudv: nothing written\n");
   EXPECT_EQ(line.Settled(1, "SET", "101"), "101");
   EXPECT_EQ(line.Settled(2, "SET", "102"), "102");
 }
@@ -387,6 +388,35 @@ TEST(EndToEnd, ValueOnlyOutputForScripts) {
   EXPECT_EQ(run.err, "tcudv: 01CTR: cannot be read\n");
 }
 
+// --log-file appends the driver's lines, each after the local time to the
+// millisecond and its level, run after run; stderr stays quiet.
+TEST(EndToEnd, TheLogFileKeepsTheDriversLinesWithTheirTime) {
+  Line line({"--nodes", "1"});
+  ASSERT_TRUE(line.Started());
+  const std::string file = MakeTempDirectory("logfile") + "/run.log";
+  const ToolRun first = line.Tool("read", {"01SET", "--log-file", file});
+  const ToolRun second = line.Tool("write", {"01SET=150", "--log-file", file});
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(first.err + second.err, "");
+  std::ifstream log(file);
+  std::vector<std::string> lines;
+  for (std::string text; std::getline(log, text);) lines.push_back(text);
+  const std::regex form(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[level (8|32)\] LDIYY> .*)");
+  size_t starts = 0;
+  for (const std::string& text : lines) {
+    EXPECT_TRUE(std::regex_match(text, form)) << text;
+    if (Has(text, "] LDIYY> ColdStart() installation OK!")) ++starts;
+  }
+  EXPECT_EQ(starts, 2u);
+  EXPECT_TRUE(Has(lines.back(), "] LDIYY> EndLdi() exited, 0")) << lines.back();
+  const ToolRun unwritable = line.Tool("read", {"01SET", "--log-file", "/nonexistent/run.log"});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.err,
+            "tcudv: --log-file /nonexistent/run.log: cannot append to it: No such file or "
+            "directory\n");
+}
+
 // TCUDV_PORT is the port when the words begin with a gate; a port given wins.
 TEST(EndToEnd, TheEnvironmentsPortServesWhenNoneIsGiven) {
   Line line({"--nodes", "2"});
@@ -395,9 +425,17 @@ TEST(EndToEnd, TheEnvironmentsPortServesWhenNoneIsGiven) {
   ASSERT_EQ(setenv("TCUDV_PORT", withPort[1].c_str(), 1), 0);
   const ToolRun run = RunTool({"read", "02SET", "-t", "100"});
   const ToolRun scan = RunTool({"scan", "--nodes", "1-2", "-t", "100"});
+  // A mistyped gate is refused as a gate, not taken for the port.
+  const ToolRun typo = RunTool({"read", "2SET", "-t", "100"});
   ASSERT_EQ(setenv("TCUDV_PORT", "/nonexist/port", 1), 0);
   const ToolRun given = RunTool(withPort);
+  const ToolRun gone = RunTool({"read", "02SET"});
   unsetenv("TCUDV_PORT");
+  EXPECT_EQ(typo.exitCode, 1) << typo.err;
+  EXPECT_EQ(typo.out, "2SET: not a gate: it begins with the node, 01 to 99, as 01SET\n");
+  EXPECT_EQ(gone.exitCode, 2);
+  EXPECT_EQ(gone.err,
+            "tcudv: cannot open the port '/nonexist/port' (from TCUDV_PORT): it does not exist\n");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "02SET = 102.0\n");
   EXPECT_TRUE(Has(scan.out, "1 of 2 nodes answer: 02")) << scan.out << scan.err;
@@ -530,19 +568,18 @@ TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
 }
 
 // One silent node among answering ones is not a failed port: no round closes
-// and re-opens it. A gate that sends nothing shows no time.
+// and re-opens it.
 TEST(EndToEnd, PollLeavesThePortAloneForOneSilentNode) {
   Line line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
-  const ToolRun run = line.Tool("poll", {"01SET", "05SET", "01CTR", "--count", "3", "--interval",
-                                         "0", "--timeout", "100", "--log"});
+  const ToolRun run = line.Tool(
+      "poll", {"01SET", "05SET", "--count", "3", "--interval", "0", "--timeout", "100", "--log"});
   EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
   EXPECT_FALSE(Has(run.out, "opened again")) << run.out;
   EXPECT_FALSE(Has(run.err, "CloseCom")) << run.err;
   EXPECT_FALSE(Has(run.err, "ReOpenCom")) << run.err;
   EXPECT_TRUE(Has(run.out, "round 3: 01SET = 101.0, ok, ")) << run.out;
-  EXPECT_TRUE(Has(run.out, "round 3: 01CTR = -, cannot be read, - ms, failures 3 of 3\n"))
-      << run.out;
+  EXPECT_TRUE(Has(run.out, "round 3: 05SET = -, no answer from node 05")) << run.out;
 }
 
 // A restarted simulator under the same link: after the round that failed, the

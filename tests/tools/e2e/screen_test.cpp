@@ -64,6 +64,9 @@ class Terminal {
     Run("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
   std::string Screen() const { return Output(Tmux("capture-pane -p -t t")); }
+  // Keys as tmux names them: "C-c".
+  void Keys(const std::string& keys) { Run("send-keys -t t " + keys); }
+  bool CursorShown() const { return Output(Tmux("display -p -t t '#{cursor_flag}'")) == "1\n"; }
   // Waits until the screen shows part, at most patienceMs; the screen then.
   std::string WaitFor(const std::string& part, int patienceMs = 20000) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
@@ -144,11 +147,39 @@ TEST_F(Screens, AHundredColumnsTwelveRowsGetPlainLines) {
   EXPECT_GE(Count(screen, "round "), 10u) << screen;
   ExpectWithin(screen, 100);
 
-  // Made taller, the terminal gets the table.
+  // Made taller, the terminal gets the table, on a cleared screen.
   terminal.Resize(60, 20);
   const std::string resized = terminal.WaitFor("GATE ");
   EXPECT_EQ(Count(resized, "GATE "), 1u) << resized;
+  EXPECT_EQ(Count(resized, "SET = "), 0u) << resized;
   ExpectWithin(resized, 60);
+}
+
+// Ctrl-C: the table is drawn once more from the first column, over the ^C the
+// terminal echoed, and the summary follows it; the cursor is shown again.
+TEST_F(Screens, CtrlCLeavesTheTableWholeAndTheCursorShown) {
+  Terminal terminal(100, 50, Poll(false));
+  terminal.WaitFor("round 3 ");
+  terminal.Keys("C-c");
+  const std::string screen = terminal.WaitFor("--- ");
+  EXPECT_EQ(Count(screen, "^C"), 0u) << screen;
+  EXPECT_EQ(Count(screen, "round "), 1u) << screen;
+  EXPECT_EQ(LinesOf(screen).at(0).rfind("round ", 0), 0u) << screen;
+  EXPECT_EQ(Count(screen, "\n--- "), 1u) << screen;
+  EXPECT_TRUE(terminal.CursorShown());
+}
+
+// A second Ctrl-C ends the tool at once, in the middle of a silent node's
+// read: the cursor the table hid is shown all the same.
+TEST_F(Screens, ASecondCtrlCLeavesTheCursorShown) {
+  Terminal terminal(100, 30, Tool("poll", {"16SET", "--interval", "0", "-t", "50"}));
+  terminal.WaitFor("round 2 ");
+  EXPECT_FALSE(terminal.CursorShown());
+  terminal.Keys("C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  terminal.Keys("C-c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(terminal.CursorShown()) << terminal.Screen();
 }
 
 // 200 x 50: the whole table, the silent node's reason in full.

@@ -92,6 +92,11 @@ TEST(GateProbe, ARefusalIsToldInPlainWordsFromTheDriversLine) {
        "not a gate: it begins with the node, 01 to 99, as 01SET"},
       {"1SET", "LDIYY> Parse() Illegal GATE addr in '1SET'",
        "not a gate: it begins with the node, 01 to 99, as 01SET"},
+      {"100SET", "LDIYY> Parse() Illegal GATE addr in '100SET'",
+       "not a gate: the node is two digits, 01 to 99, as 01SET"},
+      // The mnemonic is three characters, not three bytes of one.
+      {"01SE\xC3\xA4", "LDIYY> Parse() Illegal GATE addr in '01SE\xC3\xA4'",
+       "not a gate: SE\xC3\xA4 is no parameter ('tcudv gates' lists them)"},
       {"01OST7", "LDIYY> Parse() Illegal BitNumber in '01OST7'",
        "not a gate: OST takes one digit 0 to 3 after it, as 05OST3"},
       {"01SETPOINT", "LDIYY> Parse() Address string wrong length '01SETPO'",

@@ -113,6 +113,11 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
          o.timeoutMs = 100;
          o.valueOnly = true;
        }},
+      {{"info", "--log-file", "run.log"},
+       [](Options& o) {
+         o.command = Command::kInfo;
+         o.logFile = "run.log";
+       }},
       {{"scan", "NUL", "--format", "Csv"},
        [](Options& o) {
          o.command = Command::kScan;
@@ -135,6 +140,27 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
     Options expected;
     c.expect(expected);
     EXPECT_TRUE(parsed.options == expected);
+  }
+}
+
+// Short options as getopt takes them: a value attached, switches bundled.
+TEST(Options, ShortOptionsTakeAttachedValuesAndBundle) {
+  const ParsedCommandLine separate =
+      ParseCommandLine({"read", "-q", "-t", "100", "-b", "4800", "NUL", "01SET"});
+  ASSERT_EQ(separate.error, "");
+  EXPECT_EQ(separate.options.timeoutMs, 100u);
+  EXPECT_EQ(separate.options.baudRate, 4800u);
+  EXPECT_TRUE(separate.options.valueOnly);
+  const std::vector<std::string> spellings[] = {
+      {"read", "-t100", "-qb", "4800", "NUL", "01SET"},
+      {"read", "-qt", "100", "-b4800", "NUL", "01SET"},
+      {"read", "NUL", "-qt100", "01SET", "-b=4800"},
+  };
+  for (const auto& args : spellings) {
+    SCOPED_TRACE(Joined(args));
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_TRUE(parsed.options == separate.options);
   }
 }
 
@@ -184,10 +210,17 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"read", "NUL", "01SET", "--format", "csv", "--timestamp"}, "--timestamp is for text"},
       {{"scan", "NUL", "--nodes", ""}, "1 to 99"},
       {{"read", "NUL", "01SET", "--driver="}, "path"},
+      {{"read", "NUL", "01SET", "--log-file="}, "--log-file '': give the path of the file"},
+      {{"gates", "--log-file", "x"}, "--log-file is an option of info, read, write, poll, scan"},
       {{"read", "01SET"}, "the first argument of read is the port, and '01SET' is a gate"},
       {{"write", "01SET=150"},
        "the first argument of write is the port, and '01SET=150' is a gate"},
       {{"poll", "05ost3"}, "the first argument of poll is the port"},
+      // No port begins with a digit: a mistyped gate is told as a gate.
+      {{"read", "1SET"}, "the first argument of read is the port, and '1SET' is a gate"},
+      {{"read", "-qt"}, "-t needs a value"},
+      {{"read", "NUL", "01SET", "-t1e3"}, "-t '1e3': the reply time-out is 10 to 600000"},
+      {{"read", "NUL", "01SET", "-qx"}, "unknown option '-x'"},
       {{"read", "NUL", "01SET", "-b"}, "-b needs a value"},
       {{"read", "NUL", "01SET", "-P", "x"}, "-P 'x': parity is none, odd, even"},
       {{"read", "NUL", "01SET", "-q", "--format", "csv"}, "-q gives the values alone"},
@@ -227,6 +260,8 @@ TEST(Options, TheDefaultPortServesWhenNoneIsGiven) {
     std::vector<std::string> gates;
   } cases[] = {
       {{"read", "01SET", "01TMP"}, "ttyUSB1", {"01SET", "01TMP"}},
+      // A mistyped gate is a gate for the driver to refuse, not the port.
+      {{"read", "1SET"}, "ttyUSB1", {"1SET"}},
       {{"read", "ttyS0", "01SET"}, "ttyS0", {"01SET"}},
       {{"poll", "05OST3"}, "ttyUSB1", {"05OST3"}},
       {{"scan"}, "ttyUSB1", {}},
@@ -238,6 +273,7 @@ TEST(Options, TheDefaultPortServesWhenNoneIsGiven) {
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.port, c.port);
     EXPECT_EQ(parsed.options.gates, c.gates);
+    EXPECT_EQ(parsed.options.portFromVariable, c.port == "ttyUSB1");
   }
   ParsedCommandLine write = ParseCommandLine({"write", "01SET=150"}, "ttyUSB1");
   EXPECT_EQ(write.error, "");

@@ -113,6 +113,21 @@ TEST(PortPath, TheCauseOfAPortThatDoesNotOpen) {
     EXPECT_EQ(WhyPortDoesNotOpen(c.name), c.cause);
   }
 
+  // Joining the group is advised only where it helps and harms nothing.
+  EXPECT_EQ(PermissionAdvice(false, "dialout", true),
+            "permission denied: your user may not read and write it; it belongs to the group "
+            "'dialout' (sudo adduser $USER dialout, then log in again)");
+  const std::string administrator =
+      "; have the administrator give it to a group for serial ports, as dialout, with a udev rule "
+      "(GROUP=\"dialout\", MODE=\"0660\")";
+  EXPECT_EQ(PermissionAdvice(true, "root", true),
+            "permission denied: your user may not read and write it, its group is 'root', which "
+            "no user should join" +
+                administrator);
+  EXPECT_EQ(PermissionAdvice(false, "uucp", false),
+            "permission denied: your user may not read and write it, nor may its group 'uucp'" +
+                administrator);
+
   // Root opens anything, so the permission check needs another user.
   if (geteuid() != 0) {
     chmod(file.c_str(), 0);

@@ -8,6 +8,7 @@
 #include "output/output_record.h"
 #include "output/poll_table.h"
 #include "output/progress_bar.h"
+#include "output/utf8_text.h"
 
 namespace tcudv::host {
 namespace {
@@ -72,6 +73,47 @@ TEST(OutputRecords, JsonIsOneObjectPerLineWithNumbersAsNumbers) {
             "{\"time\":\"2026-03-01T12:00:00.250Z\",\"gate\":\"01\\\"S\\\\T\\u000a\",\"value\":-5,"
             "\"sent\":-5,\"read_back\":null,\"status\":\"differs\",\"reason\":\"read back nan\","
             "\"milliseconds\":17}");
+}
+
+// A reason may hold a character cut in two (a driver line cut at its
+// length) or bytes that are no UTF-8 at all: the line stays valid JSON.
+TEST(OutputRecords, JsonCarriesValidUtf8Only) {
+  OutputRecord refused = Sample();
+  refused.value = std::nullopt;
+  refused.gate = "01SE\xC3\xA4";                        // 01SEä, whole
+  refused.reason = "'01SE\xC3' \xFF\x80 \xE2\x82\xAC";  // cut, stray, and a whole €
+  EXPECT_EQ(JsonLine(RecordKind::kRead, refused),
+            "{\"time\":\"2026-03-01T12:00:00.250Z\",\"gate\":\"01SE\xC3\xA4\",\"value\":null,"
+            "\"status\":\"ok\",\"reason\":\"'01SE\xEF\xBF\xBD' \xEF\xBF\xBD\xEF\xBF\xBD "
+            "\xE2\x82\xAC\",\"milliseconds\":17}");
+}
+
+TEST(Utf8Text, CharactersAreWholeOrReplaced) {
+  const struct {
+    const char* text;
+    size_t size;  // of the first character; 0 for none
+  } cases[] = {
+      {"A", 1},
+      {"\xC3\xA4", 2},
+      {"\xE2\x82\xAC", 3},
+      {"\xF0\x9F\x98\x80", 4},
+      {"\xC3", 0},
+      {"\x80", 0},
+      {"\xC0\xAF", 0},
+      {"\xE0\x80\xAF", 0},
+      {"\xED\xA0\x80", 0},
+      {"\xF4\x90\x80\x80", 0},
+      {"\xE2\x82", 0},
+      {"\xFF", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(Utf8CharacterSize(c.text), c.size);
+  }
+  EXPECT_EQ(FirstCharacters("S\xC3\xA4X1", 3), "S\xC3\xA4X");
+  EXPECT_EQ(FirstCharacters("S\xC3", 3), "S\xC3");
+  EXPECT_EQ(FirstCharacters("\xFF-AB", 2), "\xFF-");
+  EXPECT_EQ(ValidUtf8("a\xC3\xA4\xC3"), "a\xC3\xA4\xEF\xBF\xBD");
 }
 
 TEST(PollSummary, ReadsFailuresAndTimesPerGate) {

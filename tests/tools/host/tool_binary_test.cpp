@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ TEST(ToolHelp, EveryCommandHasItsOwnHelp) {
         c.args.back() != "gates" && c.args.front() != "gates" && c.args.back() != "ports";
     EXPECT_EQ(Has(run.out, "libtcudvnt.so"), loadsTheDriver) << run.out;
     EXPECT_EQ(run.err, "");
+    // 78 columns: an 80-column terminal, and the man page's indent of 2, take every line.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
   }
 }
 

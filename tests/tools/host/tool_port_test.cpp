@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ TEST(ToolPort, APortThatDoesNotExistIsALineFailure) {
 struct LineCase {
   std::vector<std::string> args;
   int exitCode;
-  std::string out;  // the whole of stdout
+  std::string out;                                // the whole of stdout
+  std::optional<std::string> err = std::nullopt;  // the whole of stderr, when the case holds it
 };
 
 void ExpectRuns(const std::vector<LineCase>& cases) {
@@ -41,6 +43,9 @@ void ExpectRuns(const std::vector<LineCase>& cases) {
     ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(run.out, c.out);
+    if (c.err) {
+      EXPECT_EQ(run.err, *c.err);
+    }
   }
 }
 
@@ -87,11 +92,12 @@ TEST(ToolWrite, AWriteThatWentOutSaysSentNeverOk) {
       {{"write", "NUL", "03CTR=2"}, 0, "03CTR = 2: sent\n"},
       {{"write", "NUL", "01INT=-5"}, 0, "01INT = -5: sent\n"},
       {{"write", "NUL", "07A1R=anything"}, 0, "07A1R = anything: sent\n"},
-      // A gate that cannot be written is found before anything is sent.
+      // A gate that cannot be written is found before anything is sent: an error, on stderr.
       {{"write", "NUL", "01TMP=5", "01SET=150"},
        1,
-       "01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be "
-       "written)\nnothing written\n"},
+       "",
+       "tcudv: 01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be "
+       "written)\ntcudv: nothing written\n"},
       // The read-back finds nothing there.
       {{"write", "NUL", "01SET=150", "--verify"},
        1,
@@ -107,22 +113,48 @@ TEST(ToolWrite, AnyBadGateOrValueMeansNothingIsWritten) {
   ExpectRuns({
       {{"write", "NUL", "01SET=abc"},
        1,
-       "01SET=abc: a float gate takes a number, as 150 or -12.5\nnothing written\n"},
+       "",
+       "tcudv: 01SET=abc: a float gate takes a number, as 150 or -12.5\ntcudv: nothing written\n"},
       {{"write", "NUL", "01SET=150", "01INT=1.5"},
        1,
-       "01INT=1.5: a word gate takes a whole number, as 25 or -5\nnothing written\n"},
+       "",
+       "tcudv: 01INT=1.5: a word gate takes a whole number, as 25 or -5\n"
+       "tcudv: nothing written\n"},
       {{"write", "NUL", "01INT=65535"},
        1,
-       "01INT=65535: does not fit in 4 digits (-9999..9999 at 0 decimals)\nnothing written\n"},
+       "",
+       "tcudv: 01INT=65535: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
+       "tcudv: nothing written\n"},
       {{"write", "NUL", "01INT=-32768", "01SET=10000", "03CTR=3"},
        1,
-       "01INT=-32768: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
-       "01SET=10000: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
-       "03CTR=3: a control gate takes 1 or 2\nnothing written\n"},
+       "",
+       "tcudv: 01INT=-32768: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
+       "tcudv: 01SET=10000: does not fit in 4 digits (-9999..9999 at 0 decimals)\n"
+       "tcudv: 03CTR=3: a control gate takes 1 or 2\ntcudv: nothing written\n"},
       {{"write", "NUL", "01SET=150", "01XYZ=1"},
        1,
-       "01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"
-       "nothing written\n"},
+       "",
+       "tcudv: 01XYZ: not a gate: XYZ is no parameter ('tcudv gates' lists them)\n"
+       "tcudv: nothing written\n"},
+      // A reset sends no value, but an empty one is a slip, not a reset.
+      {{"write", "NUL", "07A1R="},
+       1,
+       "",
+       "tcudv: 07A1R=: a reset takes a value, which it does not send, as 07A1R=1\n"
+       "tcudv: nothing written\n"},
+  });
+}
+
+// A gate that cannot be read is refused before the first round, not counted
+// as a failure in every round.
+TEST(ToolPoll, AGateThatCannotBeReadIsRefusedUpFront) {
+  ExpectRuns({
+      {{"poll", "NUL", "01SET", "01CTR", "07A1R", "--count", "1"},
+       1,
+       "",
+       "tcudv: 01CTR: cannot be read: CTR is only written ('tcudv gates' lists what can be "
+       "read)\ntcudv: 07A1R: cannot be read: A1R is only written ('tcudv gates' lists what can "
+       "be read)\ntcudv: nothing polled\n"},
   });
 }
 
@@ -138,12 +170,12 @@ TEST(ToolInstance, TheInstancesInitialisationFileDecidesTheGateType) {
   EXPECT_EQ(withFile.out, "01INT = 1.5: sent\n");
   ToolRun other = RunTool({"write", "NUL", "01INT=1.5", "--instance", "6"}, directory);
   EXPECT_EQ(other.exitCode, 1);
-  EXPECT_TRUE(Has(other.out, "a word gate takes a whole number")) << other.out;
+  EXPECT_TRUE(Has(other.err, "a word gate takes a whole number")) << other.err;
   // Its one decimal leaves three digits before the point.
   ToolRun wide = RunTool({"write", "NUL", "01INT=1000", "--instance", "5"}, directory);
-  EXPECT_EQ(wide.out,
-            "01INT=1000: does not fit in 4 digits (-999.9..999.9 at 1 decimal)\n"
-            "nothing written\n");
+  EXPECT_EQ(wide.err,
+            "tcudv: 01INT=1000: does not fit in 4 digits (-999.9..999.9 at 1 decimal)\n"
+            "tcudv: nothing written\n");
 
   // --gap hands the driver a copy of the user's file with the gap added last.
   std::ofstream(file) << "INT 1 = 1\nIFG = 250\n";

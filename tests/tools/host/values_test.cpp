@@ -46,11 +46,13 @@ TEST(WriteValue, EachTypeTakesItsOwnKindOfNumber) {
   // Words go to bytes 2 and 3, little-endian; bytes 0 and 1 stay 0.
   const Case cases[] = {
       {kFloat, "150", FloatBytes(150.0f)},
-      {kFloat, "-12.35", FloatBytes(-12.35f)},
+      // A float goes in at the gate's decimals, rounded on the digits typed.
+      {kFloat, "-12.35", FloatBytes(-12.0f)},
       {kFloat, "0", FloatBytes(0.0f)},
-      {kFloat, "9999.4", FloatBytes(9999.4f)},  // rounds to 9999
+      {kFloat, "9999.4", FloatBytes(9999.0f)},
       {kFloat, "-9999", FloatBytes(-9999.0f)},
-      {FloatAt(1), "999.94", FloatBytes(999.94f)},
+      {FloatAt(1), "999.94", FloatBytes(999.9f)},
+      {FloatAt(1), "1.55", FloatBytes(1.6f)},
       {FloatAt(3), "-9.999", FloatBytes(-9.999f)},
       {kWord, "25", {0, 0, 0x19, 0x00}},
       {kWord, "-5", {0, 0, 0xFB, 0xFF}},
@@ -58,7 +60,6 @@ TEST(WriteValue, EachTypeTakesItsOwnKindOfNumber) {
       {kWord, "-9999", {0, 0, 0xF1, 0xD8}},
       {kControl, "2", {0, 0, 0x02, 0x00}},
       {kBit, "anything", {0, 0, 0, 0}},
-      {kBit, "", {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.rule, c.text));
@@ -92,6 +93,7 @@ TEST(WriteValue, ValuesThatDoNotFitTheGateAreRefused) {
       {kWord, "-32768", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
       {kWord, "10000", "does not fit in 4 digits (-9999..9999 at 0 decimals)"},
       {kWord, "", "a word gate takes a whole number, as 25 or -5"},
+      {kBit, "", "a reset takes a value, which it does not send, as 07A1R=1"},
       {kControl, "3", "a control gate takes 1 or 2"},
       {kControl, "0", "a control gate takes 1 or 2"},
       {{'X', 0, false}, "1", "the driver gave this gate a data type the tool does not know"},
@@ -101,6 +103,47 @@ TEST(WriteValue, ValuesThatDoNotFitTheGateAreRefused) {
     ValueCell cell;
     EXPECT_EQ(EncodeWriteValue(c.rule, c.text, cell), c.reason);
   }
+}
+
+// The driver rounds the float it is handed, half away from zero; the float
+// nearest 1.55 lies below it and would go out as 1.5. The cell holds the
+// typed digits rounded, so that the driver's rounding gives them back.
+TEST(WriteValue, TheDriversRoundingOfTheCellGivesTheTypedDigitsRounded) {
+  struct Case {
+    const char* text;
+    unsigned decimals;
+    int64_t digits;
+    const char* sent;
+    bool asGiven;
+  };
+  const Case cases[] = {
+      {"1.55", 1, 16, "1.6", false},      {"-1.55", 1, -16, "-1.6", false},
+      {"2.675", 2, 268, "2.68", false},   {"1.0005", 3, 1001, "1.001", false},
+      {"0.125", 2, 13, "0.13", false},    {"1.549", 1, 15, "1.5", false},
+      {"150.4", 0, 150, "150", false},    {"150.5", 0, 151, "151", false},
+      {"150", 0, 150, "150", true},       {"150.000", 0, 150, "150", true},
+      {"+0.5", 1, 5, "0.5", true},        {".25", 1, 3, "0.3", false},
+      {"-0.04", 1, 0, "0.0", false},      {"-0.05", 1, -1, "-0.1", false},
+      {"1.25e-1", 3, 125, "0.125", true}, {"15E1", 0, 150, "150", true},
+      {"0.5e-3", 3, 1, "0.001", false},   {"9.9995", 3, 10000, "10.000", false},
+      {"12e+2", 0, 1200, "1200", true},   {"0005.50", 1, 55, "5.5", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.decimals));
+    const std::optional<TypedDigits> typed = DigitsTyped(c.text, c.decimals);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->digits, c.digits);
+    const SentFloat sent = SentFloatOf(c.text, c.decimals);
+    EXPECT_EQ(sent.text, c.sent);
+    EXPECT_EQ(sent.asGiven, c.asGiven);
+    if (std::llabs(c.digits) > 9999) continue;
+    ValueCell cell;
+    ASSERT_EQ(EncodeWriteValue(FloatAt(c.decimals), c.text, cell), "");
+    EXPECT_EQ(RoundedDigits(LoadFloat(cell), c.decimals), c.digits);
+  }
+  EXPECT_FALSE(DigitsTyped("1e40", 0));
+  EXPECT_FALSE(DigitsTyped("1.5.5", 1));
+  EXPECT_EQ(DigitsTyped("1e30", 0)->digits, 1000000000000000);
 }
 
 TEST(ValueDisplay, FloatsShowTheShortestTextThatReadsBack) {

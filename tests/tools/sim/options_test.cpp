@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@
 
 namespace tcudv::sim {
 namespace {
+
+// The help names the program first, as its man page's NAME line takes it,
+// and keeps to 78 columns, as an 80-column terminal and the page's indent need.
+TEST(SimOptions, HelpFitsEightyColumnsAndBeginsWithTheName) {
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("tcudv-sim: ", 0), 0u) << help;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
+}
 
 TEST(SimOptions, DefaultsServeNodeOneOnAPseudoTerminal) {
   Options options;

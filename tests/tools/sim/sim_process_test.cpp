@@ -222,9 +222,13 @@ TEST(SimProcess, ExitStatusTellsUsageFromSuccess) {
   const Case cases[] = {
       {{"--help"}, 0},
       {{"--version"}, 0},
-      {{"--nodes", "0"}, 2},
-      {{"--fault-rate", "drop=2"}, 2},
-      {{"--bogus"}, 2},
+      // Bad usage is 64, as for tcudv.
+      {{"--nodes", "0"}, 64},
+      {{"--fault-rate", "drop=2"}, 64},
+      {{"--bogus"}, 64},
+      {{"--set", "1:TMP=99999999"}, 64},
+      // A device or file that fails is 2.
+      {{"--decimals-file", "/nonexistent/TCUDV.INT"}, 2},
       {{"--device", "/nonexistent/tty"}, 2},
       {{"--device", "/dev/null"}, 2},
       {{"--link", "/nonexistent/dir/link"}, 2},
@@ -233,10 +237,15 @@ TEST(SimProcess, ExitStatusTellsUsageFromSuccess) {
     SimProcess sim(TCUDV_SIM_PATH, c.args);
     const int status = sim.Wait();
     EXPECT_EQ(status, c.status) << c.args[0] << ": " << sim.Stderr();
-    if (c.status == 2) {
+    if (c.status != 0) {
       EXPECT_NE(sim.Stderr(), "") << c.args[0];
     }
   }
+  SimProcess large(TCUDV_SIM_PATH, {"--set", "1:TMP=99999999"});
+  EXPECT_EQ(large.Wait(), 64);
+  EXPECT_EQ(large.Stderr(),
+            "tcudv-sim: --set: 'TMP=99999999': a value is -999999.999 to 999999.999\n"
+            "Try 'tcudv-sim --help'.\n");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 namespace tcudv::sim {
 namespace {
 
+// A text may spell a number too large to hold: told apart from one that is no number.
 TEST(SimValueText, ReadsTheDriversValueTextsIntoThousandths) {
   struct Case {
     const char* text;
     std::optional<int64_t> milli;
+    bool spelled = true;
   };
   const Case cases[] = {
       {"0150", 150000},
@@ -28,16 +30,19 @@ TEST(SimValueText, ReadsTheDriversValueTextsIntoThousandths) {
       {"000000999999", 999999000},
       {"1000000", std::nullopt},
       {"999999.9995", std::nullopt},
-      {"", std::nullopt},
-      {"-", std::nullopt},
-      {".", std::nullopt},
-      {"1.2.3", std::nullopt},
-      {"12a", std::nullopt},
-      {"--1", std::nullopt},
-      {" 1", std::nullopt},
-      {"1-", std::nullopt},
+      {"", std::nullopt, false},
+      {"-", std::nullopt, false},
+      {".", std::nullopt, false},
+      {"1.2.3", std::nullopt, false},
+      {"12a", std::nullopt, false},
+      {"--1", std::nullopt, false},
+      {" 1", std::nullopt, false},
+      {"1-", std::nullopt, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseMilli(c.text), c.milli) << '"' << c.text << '"';
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseMilli(c.text), c.milli) << '"' << c.text << '"';
+    EXPECT_EQ(SpellsDecimal(c.text), c.spelled) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace

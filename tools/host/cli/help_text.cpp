@@ -11,37 +11,43 @@ namespace tcudv::host {
 namespace {
 
 constexpr const char kOverview[] =
-    R"(tcudv: the TCUDVNT driver's host, for trying a line of TCU and PCU controllers.
+    R"(tcudv: the TCUDVNT driver's host, for trying a line of TCU and PCU
+controllers.
 
 usage: tcudv COMMAND [OPTIONS] ...
 
 commands:
-  info                        the driver's names, banner, defaults and workspace size
-  read PORT GATE...           read gates once: 01SET = 150.0
-  write PORT GATE=VALUE...    write gates: 01SET=150, 01A1R=1
-  poll PORT GATE...           read gates again and again, as a table
-  scan PORT                   which nodes 1 to 99 answer
-  gates                       the parameters a gate can name, and what they take
-  ports                       the serial ports this machine has
+  info                      the driver's names, banner, defaults, workspace
+  read PORT GATE...         read gates once: 01SET = 150.0
+  write PORT GATE=VALUE...  write gates: 01SET=150, 01A1R=1
+  poll PORT GATE...         read gates again and again, as a table
+  scan PORT                 which nodes 1 to 99 answer
+  gates                     the parameters a gate can name, what they take
+  ports                     the serial ports this machine has
 
 A gate is a two-digit node and a parameter, as 01TMP, 05SET or 05OST3 (one
 digit of the output status); 'tcudv gates' lists them. @PORTS@
-When no port is given, the port is that of the environment variable TCUDV_PORT.
+When no port is given, the port is the one the environment variable
+TCUDV_PORT names.
 
 options of every command:
-  --log            the driver's log lines on stderr, with their level (8 or 32)
+  --log            the driver's log lines on stderr, each with its level
+  --log-file PATH  the driver's log lines appended to PATH, each after the
+                   local time (2026-03-01 10:12:13.456) and its level
   --driver PATH    the driver library (default: @DRIVER_SEARCH@
   --help, -h       this text, or a command's own: tcudv read --help
   --version        the tool's version and the driver's version line
+Short options take their value attached or bundled: -t100, -qt 100.
 
 exit codes:
   0    every operation succeeded
   1    a refusal: the driver refused a gate or value, a write that --verify
        did not find back, a driver that cannot be loaded
-  2    a line failure: no answer, a port that does not open (wins over a refusal)
+  2    a line failure: no answer, a port that does not open (wins over a
+       refusal)
   64   a command line the tool cannot take
-  130  stopped by Ctrl-C; 143 by SIGTERM, 129 by SIGHUP (the driver is ended
-       cleanly first)
+  130  stopped by Ctrl-C; 143 by SIGTERM, 129 by SIGHUP (the driver is
+       ended cleanly first)
 )";
 
 constexpr const char kPortOptions[] = R"(
@@ -62,6 +68,8 @@ options:
                    line), in any case
   --timestamp      text lines begin with the time (ISO 8601, UTC)
   --log            the driver's log lines on stderr, with their level
+  --log-file PATH  the driver's log lines appended to PATH, with the local
+                   time and their level
   --driver PATH    the driver library (default: @DRIVER_SEARCH@
 )";
 
@@ -111,6 +119,8 @@ banner, the workspace size, and the default reply time-out and line.
 
 options:
   --log            the driver's log lines on stderr, with their level
+  --log-file PATH  the driver's log lines appended to PATH, with the local
+                   time and their level
   --driver PATH    the driver library (default: @DRIVER_SEARCH@
 )",
      false, "\nexit codes: 0 shown, 1 the driver could not be loaded, 64 bad usage.\n"},
@@ -123,7 +133,8 @@ reads each gate once. Prints the value,
   05OST3 = 1
 or why there is none, from what the driver logged:
   01CTR: cannot be read
-  05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)
+  05SET: no answer from node 05 (SET asked once, then TMP 3 times as the
+  node test)
 Float gates show the value the controller sent, word gates a whole number.
 'tcudv gates' lists the parameters and which can be read.
   -q, --value-only the values alone, one per line (150.0), for scripts; a
@@ -138,14 +149,15 @@ writes each gate ('tcudv gates' lists which can be written):
   float gates take a number               01SET=150   01SET=-12.5
   word gates a whole number -9999..9999   01INT=25
   control gates 1 or 2                    01CTR=2
-  reset gates any value                   01A1R=1
-A value must fit the controller's 4 digits at the gate's decimals: -9999..9999
-at 0, -999.9..999.9 at 1, and so on; the driver rounds it to those decimals,
-and the tool says so: 01SET = 150.4: sent as 150 (SET of node 01 has 0
+  reset gates any value, not none         01A1R=1
+A value must fit the controller's 4 digits at the gate's decimals:
+-9999..9999 at 0, -999.9..999.9 at 1, and so on. It is rounded to those
+decimals, half away from zero on the digits typed (1.55 at 1 decimal is
+1.6), and the tool says so: 01SET = 150.4: sent as 150 (SET of node 01 has 0
 decimals). Every gate and value is checked first, whether the gate can be
-written too; if one is wrong nothing is written. No controller acknowledges a
-write, so a write that went out says "sent" (01SET = 150: sent), or why it did
-not.
+written too; if one is wrong nothing is written, and why is told on stderr.
+No controller acknowledges a write, so a write that went out says "sent"
+(01SET = 150: sent), or why it did not.
   --verify         read each gate back after writing it and compare to what
                    was sent; a difference or a failed read-back is exit 1,
                    with both values shown
@@ -160,7 +172,8 @@ the status, the time the last transaction took in ms, and the failures. At
 the end (the count, or Ctrl-C) a summary per gate: reads, failures, and the
 min/avg/max transaction time. After a round in which no gate got through, or
 the port itself failed, the port is closed and opened again, so a line that
-comes back is used again; one silent node among answering ones is left alone.
+comes back is used again; one silent node among answering ones is left
+alone. A gate that cannot be read (01CTR) is refused before the first round.
   --interval MS    from the start of one round to the next, 0 to 3600000
                    (default 1000)
   --count N        rounds to make, 0 for no end (default 0; Ctrl-C ends)

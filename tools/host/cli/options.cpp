@@ -22,6 +22,7 @@ constexpr unsigned kOnPort = kAll & ~Bit(Command::kInfo);
 // Each option with the commands that take it as its scope.
 constexpr common::OptionSpec kOptions[] = {
     {"--log", false, kAll},
+    {"--log-file", true, kAll},
     {"--driver", true, kAll},
     {"--timeout", true, kOnPort},
     {"--baud", true, kOnPort},
@@ -145,6 +146,9 @@ std::string ApplyWord(const std::string& name, const std::string& text, Options&
   if (name == "--driver") {
     if (text.empty()) return "give the path of the driver library";
     options.driverPath = text;
+  } else if (name == "--log-file") {
+    if (text.empty()) return "give the path of the file";
+    options.logFile = text;
   } else if (name == "--parity") {
     auto parity = ParseParity(text);
     if (!parity) return "parity is none, odd, even, mark or space";
@@ -194,18 +198,24 @@ std::string ApplyOption(const GivenOption& given, Options& options) {
   return std::string(given.spec->name) + " '" + text + "': " + *expected;
 }
 
+bool BeginsWithDigit(std::string_view word) {
+  return !word.empty() && word[0] >= '0' && word[0] <= '9';
+}
+
 // The port a command's words begin with, or the default port when they begin
 // with a gate. Returns what is wrong, or an empty text.
 std::string TakePort(std::vector<std::string>& words, const std::string& defaultPort,
                      Options& options) {
   const std::string command = CommandName(options.command);
-  if (!words.empty() && !LooksLikeGate(words[0])) {
+  // No port begins with a digit: a word that does is a gate, even a mistyped one ("1SET").
+  if (!words.empty() && !LooksLikeGate(words[0]) && !BeginsWithDigit(words[0])) {
     options.port = words[0];
     words.erase(words.begin());
     return {};
   }
   if (!defaultPort.empty()) {
     options.port = defaultPort;
+    options.portFromVariable = true;
     return {};
   }
   if (words.empty()) return command + " takes a port and at least one gate";
@@ -237,7 +247,10 @@ std::string ApplyPositionals(std::vector<std::string> words, const std::string& 
       if (!words.empty()) return command + " takes no port or gates";
       return {};
     case Command::kScan:
-      if (words.empty() && !defaultPort.empty()) words.push_back(defaultPort);
+      if (words.empty() && !defaultPort.empty()) {
+        words.push_back(defaultPort);
+        options.portFromVariable = true;
+      }
       if (words.empty()) return std::string("scan takes one port (or set ") + kPortVariable + ")";
       if (words.size() != 1) return "scan takes one port";
       options.port = words[0];

@@ -32,6 +32,7 @@ struct Options {
   bool help = false;       // show the help of command (or the overview) and do nothing else
   bool version = false;    // show the tool's and the driver's versions and do nothing else
   bool log = false;        // the driver's log lines to stderr
+  std::string logFile;     // and to this file, with the time, when not empty
   std::string driverPath;  // empty: the library next to the tool
   std::optional<uint32_t> timeoutMs;
   std::optional<uint16_t> baudRate;
@@ -44,6 +45,7 @@ struct Options {
   bool timestamp = false;  // text lines begin with the time
   bool valueOnly = false;  // read: the values alone, one per line, for scripts
   std::string port;
+  bool portFromVariable = false;                     // the port is the one TCUDV_PORT names
   std::vector<std::string> gates;                    // read, poll
   std::vector<GateAssignment> assignments;           // write
   bool verify = false;                               // write: read each gate back

@@ -10,6 +10,7 @@
 #include "driver/host_run.h"
 #include "gates/gate_calls.h"
 #include "gates/gate_probe.h"
+#include "gates/parameter_facts.h"
 #include "output/output_sink.h"
 #include "output/poll_table.h"
 #include "output/result_words.h"
@@ -26,7 +27,10 @@ namespace {
 class TableScreen {
  public:
   ~TableScreen() {
-    if (cursorHidden_) std::printf("%s", kShowCursor);
+    if (cursorHidden_) {
+      std::printf("%s", kShowCursor);
+      WriteAtAbruptExit(nullptr);
+    }
     std::fflush(stdout);
   }
 
@@ -41,18 +45,26 @@ class TableScreen {
       for (const std::string& line : Wrapped(note, width)) lines.push_back(line);
     }
     if (lines.empty() || lines.size() + 1 > size.rows) {
-      // What was drawn stays; plain lines go below it.
+      // What was drawn stays; plain lines go below it, until a table fits
+      // again, on a cleared screen.
       drawnLines_ = 0;
+      clearFirst_ = true;
       return false;
     }
-    if (!cursorHidden_) std::printf("%s", kHideCursor);
+    if (!cursorHidden_) {
+      std::printf("%s", kHideCursor);
+      // A second Ctrl-C ends the tool at once, past this destructor.
+      WriteAtAbruptExit(kShowCursor);
+    }
     cursorHidden_ = true;
-    if (drawnLines_ > 0 && size != drawnSize_) {
+    if (clearFirst_ || (drawnLines_ > 0 && size != drawnSize_)) {
       // The terminal may have rewrapped what was drawn: start on a clear screen.
       std::printf("%s", kClearScreen);
     } else if (drawnLines_ > 0) {
-      std::printf("%s", CursorUp(drawnLines_).c_str());
+      // From the first column: the terminal may have echoed ^C where the cursor stood.
+      std::printf("\r%s", CursorUp(drawnLines_).c_str());
     }
+    clearFirst_ = false;
     for (const std::string& line : lines) std::printf("%s%s\n", kClearLine, line.c_str());
     // Lines of a longer table drawn before.
     std::printf("%s", kClearToEndOfScreen);
@@ -66,6 +78,7 @@ class TableScreen {
   size_t drawnLines_ = 0;
   TerminalSize drawnSize_;
   bool cursorHidden_ = false;
+  bool clearFirst_ = false;  // plain lines were printed since the last table
 };
 
 constexpr const char* kReopenNote =
@@ -92,8 +105,17 @@ std::string Reopen(DriverSession& session, const std::string& port, std::string&
   return "the port cannot be opened again: " + WhyPortDoesNotOpen(port);
 }
 
-// The poll's gates in their order; none when the driver refuses one, each
-// refusal told.
+// Empty when the gate's parameter can be read, else why not.
+std::string ReadProblem(const Gate& gate) {
+  const Parameter* parameter = ParameterAt(gate.param);
+  if (parameter != nullptr && parameter->readable && gate.type != LDI_TYPE_BIT) return {};
+  return std::string("cannot be read: ") +
+         (parameter != nullptr ? parameter->mnemonic : "this parameter") +
+         " is only written ('tcudv gates' lists what can be read)";
+}
+
+// The poll's gates in their order; none when the driver refuses one or one
+// cannot be read, each refusal told: a poll of it would only count failures.
 std::optional<std::vector<Gate>> ProbePollGates(DriverSession& session, const Options& options,
                                                 OutputSink& out) {
   std::vector<Gate> gates;
@@ -101,7 +123,11 @@ std::optional<std::vector<Gate>> ProbePollGates(DriverSession& session, const Op
   for (const std::string& address : options.gates) {
     ProbeOutcome outcome = ProbeGate(session, address);
     if (!outcome.accepted) {
-      out.Emit(BadGateRecord(outcome), RefusalText(outcome));
+      out.Refuse(BadGateRecord(outcome), RefusalText(outcome));
+      sound = false;
+    } else if (const std::string problem = ReadProblem(outcome.gate); !problem.empty()) {
+      out.Refuse(RefusedRecord(outcome.gate.address, problem),
+                 outcome.gate.address + ": " + problem);
       sound = false;
     }
     gates.push_back(outcome.gate);
@@ -157,6 +183,9 @@ class Poller {
       WaitForNextRound(roundStart);
       if (Interrupted()) break;
     }
+    // Drawn once more, so that a ^C the terminal echoed below the table is wiped before the
+    // summary.
+    if (onTerminal_) Draw(rounds);
     for (const std::string& line : PollSummary(rows_, rounds)) out_.Note(line);
     return Interrupted() ? InterruptedExitCode() : exitCode_;
   }
@@ -230,7 +259,10 @@ int RunPoll(const Options& options) {
   return RunOnPort(options, [&](DriverSession& session, const PortRun& run) {
     OutputSink out(options, RecordKind::kPoll);
     std::optional<std::vector<Gate>> gates = ProbePollGates(session, options, out);
-    if (!gates) return kExitRefused;
+    if (!gates) {
+      out.Fault("nothing polled");
+      return kExitRefused;
+    }
     return Poller(session, options, out, std::move(*gates), run.driverPort).Run();
   });
 }

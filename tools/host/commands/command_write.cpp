@@ -5,6 +5,7 @@
 
 #include "commands/command_output.h"
 #include "commands/commands.h"
+#include "common/numbers.h"
 #include "driver/host_run.h"
 #include "gates/gate_calls.h"
 #include "gates/gate_probe.h"
@@ -44,7 +45,7 @@ void DescribeSent(PreparedWrite& write) {
   switch (write.gate.type) {
     case LDI_TYPE_FLOAT: {
       const unsigned decimals = write.rule.decimals;
-      const SentFloat sent = SentFloatOf(LoadFloat(write.cell), decimals);
+      const SentFloat sent = SentFloatOf(write.valueText, decimals);
       write.sent = sent.text;
       if (sent.asGiven) return;
       const Parameter* parameter = ParameterAt(write.gate.param);
@@ -61,11 +62,12 @@ void DescribeSent(PreparedWrite& write) {
   }
 }
 
-// The value given, as a number a program can read; none for a reset.
+// The value given, as a number a program can read; none for a reset. The
+// cell of a float gate holds it already rounded to the gate's decimals.
 std::optional<std::string> GivenValue(const PreparedWrite& write) {
   switch (write.gate.type) {
     case LDI_TYPE_FLOAT:
-      return FormatFloat(LoadFloat(write.cell));
+      return FormatFloat(common::ParseFiniteFloat(write.valueText).value_or(LoadFloat(write.cell)));
     case LDI_TYPE_WORD:
       return std::to_string(static_cast<int16_t>(LoadWord(write.cell)));
     default:
@@ -135,15 +137,15 @@ std::optional<PreparedWrite> Prepare(DriverSession& session, const GateAssignmen
   if (!outcome.accepted) {
     OutputRecord record = BadGateRecord(outcome);
     record.value = std::nullopt;
-    out.Emit(record, RefusalText(outcome));
+    out.Refuse(record, RefusalText(outcome));
     return std::nullopt;
   }
   PreparedWrite write{outcome.gate, assignment.value, RuleFor(session, outcome.gate), {}, {}, {}};
   std::string problem = WriteProblem(write.gate);
   if (problem.empty()) problem = EncodeWriteValue(write.rule, write.valueText, write.cell);
   if (!problem.empty()) {
-    out.Emit(RefusedRecord(write.gate.address, problem),
-             write.gate.address + "=" + assignment.value + ": " + problem);
+    out.Refuse(RefusedRecord(write.gate.address, problem),
+               write.gate.address + "=" + assignment.value + ": " + problem);
     return std::nullopt;
   }
   DescribeSent(write);
@@ -199,7 +201,7 @@ int RunWrite(const Options& options) {
     OutputSink out(options, RecordKind::kWrite);
     std::optional<std::vector<PreparedWrite>> writes = PrepareAll(session, options, out);
     if (!writes) {
-      out.Note("nothing written");
+      out.Fault("nothing written");
       return kExitRefused;
     }
     int exitCode = kExitOk;

@@ -60,12 +60,14 @@ LoadedDriver Open(const std::string& file, const std::string& shown) {
 
 LoadedDriver LoadDefaultDriver() {
   // Beside the tool (the build tree, or a folder holding both), then the
-  // library folder of the tool's own installation, then the loader's search path.
+  // library folder of the tool's own installation, then the loader's search
+  // path. The soname first: the development link may be missing (a runtime-only
+  // install) or lead elsewhere.
   const std::string self = ExecutableDirectory();
   const std::string folders[] = {
       self, std::filesystem::path(self + TCUDV_LIBDIR_FROM_BINDIR "/").lexically_normal().string()};
   for (const std::string& folder : folders) {
-    for (const char* name : {DriverFileName(), TCUDV_DRIVER_SONAME}) {
+    for (const char* name : {TCUDV_DRIVER_SONAME, DriverFileName()}) {
       const std::string path = folder + name;
       if (access(path.c_str(), F_OK) == 0) return Open(path, path);
     }
@@ -73,9 +75,10 @@ LoadedDriver LoadDefaultDriver() {
   LoadedDriver loaded = Open(TCUDV_DRIVER_SONAME, TCUDV_DRIVER_SONAME);
   if (loaded.ldiMain == nullptr) {
     const std::string reason = loaded.error.substr(loaded.error.rfind(": ") + 2);
-    loaded.error = std::string("cannot find the driver: no ") + DriverFileName() + " in " + self +
-                   " or " + folders[1] + ", and no " + TCUDV_DRIVER_SONAME +
-                   " on the loader's search path (" + reason + "); --driver PATH names it";
+    loaded.error = std::string("cannot find the driver: no ") + TCUDV_DRIVER_SONAME + " or " +
+                   DriverFileName() + " in " + self + " or " + folders[1] + ", and no " +
+                   TCUDV_DRIVER_SONAME + " on the loader's search path (" + reason +
+                   "); --driver PATH names it";
     return loaded;
   }
   // The file the loader took, for `info` and the messages.

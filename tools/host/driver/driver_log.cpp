@@ -1,12 +1,18 @@
 #include "driver/driver_log.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+
+#include "common/local_time.h"
 
 namespace tcudv::host {
 namespace {
 
 bool logShown = false;
+std::FILE* logFile = nullptr;  // open until the process ends; every line flushed
 bool lateRepliesSeen = false;
 DriverLogCapture* activeCapture = nullptr;
 
@@ -35,8 +41,25 @@ void ShowDriverLog(bool shown) {
   logShown = shown;
 }
 
+bool LogToFile(const std::string& path, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "a");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (logFile != nullptr) std::fclose(logFile);
+  logFile = file;
+  return true;
+}
+
 void DriverLogLine(int level, const char* text) {
   if (text == nullptr) return;
+  if (logFile != nullptr) {
+    const std::string now = common::LocalTimeText(std::chrono::system_clock::now());
+    std::fprintf(logFile, "%s [level %d] %s\n", now.c_str(), level, text);
+    // Written through, so that what led up to an abrupt end is in the file.
+    std::fflush(logFile);
+  }
   if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
   if (TellsOfLateReplies(text)) lateRepliesSeen = true;
   // The driver's alarms (a failed open, a bad line in the initialisation file)

@@ -1,6 +1,6 @@
 // Where the driver's log lines go: stderr with --log (alarm lines always, but
-// for those the tool tells in its own words), a capture while a call is made
-// whose reasons the tool tells in words.
+// for those the tool tells in its own words), a file with --log-file, a
+// capture while a call is made whose reasons the tool tells in words.
 #ifndef TCUDV_HOST_DRIVER_LOG_H
 #define TCUDV_HOST_DRIVER_LOG_H
 
@@ -16,6 +16,12 @@ inline constexpr int kAlarmLevel = 32;
 // alarm lines are printed either way, but a failed open or re-open, which the
 // tool tells in words.
 void ShowDriverLog(bool shown);
+
+// From now on every line of the driver is appended to the file at path as
+// well, after the local time and its level: "2026-03-01 10:12:13.456 [level 8]
+// LDIYY> ...", each line written through at once. False, with error, when the
+// file cannot be opened for appending.
+bool LogToFile(const std::string& path, std::string& error);
 
 // One formatted line of the driver; the platform's log binding calls it.
 void DriverLogLine(int level, const char* text);

@@ -77,6 +77,12 @@ int32_t StartDriver(DriverSession& session, const Options& options, const LdiSta
   return started;
 }
 
+// The port in quotes, and where it came from when the command line did not name it.
+std::string PortNamed(const Options& options) {
+  const std::string quoted = "'" + options.port + "'";
+  return options.portFromVariable ? quoted + " (from " + kPortVariable + ")" : quoted;
+}
+
 // EndLdi after the command; a port the driver cannot close is a line failure.
 int EndDriver(DriverSession& session, int exitCode) {
   if (session.End() == LDI_OK) return exitCode;
@@ -89,6 +95,12 @@ int EndDriver(DriverSession& session, int exitCode) {
 OpenedDriver OpenDriver(const Options& options) {
   OpenedDriver opened;
   ShowDriverLog(options.log);
+  std::string error;
+  if (!options.logFile.empty() && !LogToFile(options.logFile, error)) {
+    std::fprintf(stderr, "tcudv: --log-file %s: cannot append to it: %s\n", options.logFile.c_str(),
+                 error.c_str());
+    return opened;
+  }
   LoadedDriver loaded =
       options.driverPath.empty() ? LoadDefaultDriver() : LoadDriver(options.driverPath);
   if (loaded.ldiMain == nullptr) {
@@ -110,7 +122,7 @@ OpenedDriver OpenDriver(const Options& options) {
 int RunOnPort(const Options& options, const PortCommand& command) {
   const DriverPort port = PreparePort(options.port);
   if (port.name.empty()) {
-    std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
+    std::fprintf(stderr, "tcudv: cannot open the port %s: %s\n", PortNamed(options).c_str(),
                  port.problem.c_str());
     return port.cannotOpen ? kExitLineFailure : kExitRefused;
   }
@@ -122,7 +134,7 @@ int RunOnPort(const Options& options, const PortCommand& command) {
   if (started < 0) return kExitRefused;
   int exitCode = kExitOk;
   if (started != LDI_OK) {
-    std::fprintf(stderr, "tcudv: cannot open the port '%s': %s\n", options.port.c_str(),
+    std::fprintf(stderr, "tcudv: cannot open the port %s: %s\n", PortNamed(options).c_str(),
                  WhyPortDoesNotOpen(port.name).c_str());
     exitCode = ExitCodeFor(started);
   } else {

@@ -5,6 +5,7 @@
 #include "common/case_fold.h"
 #include "driver/driver_log.h"
 #include "gates/parameter_facts.h"
+#include "output/utf8_text.h"
 
 namespace tcudv::host {
 
@@ -51,8 +52,13 @@ std::string RefusalReason(const ProbeOutcome& outcome) {
   if (logged("Illegal BitNumber")) {
     return "not a gate: OST takes one digit 0 to 3 after it, as 05OST3";
   }
+  // "100SET": the driver takes 10 as the node and finds no parameter in "0SE".
+  if (logged("Illegal GATE addr") && digit(2)) {
+    return "not a gate: the node is two digits, 01 to 99, as 01SET";
+  }
   if (logged("Illegal GATE addr")) {
-    const std::string mnemonic = address.substr(2, 3);
+    // Whole characters: a letter typed in UTF-8 must not be cut in two.
+    const std::string mnemonic(FirstCharacters(std::string_view(address).substr(2), 3));
     if (ParameterNamed(mnemonic) != nullptr) {
       return "not a gate: the parameter is three letters, as " + mnemonic;
     }

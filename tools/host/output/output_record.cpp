@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "output/utf8_text.h"
+
 namespace tcudv::host {
 namespace {
 
@@ -15,9 +17,11 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
+// JSON is UTF-8: a byte of no character (a driver line cut in the middle of
+// one) would make the whole line unreadable, so it becomes U+FFFD.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (unsigned char c : ValidUtf8(text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

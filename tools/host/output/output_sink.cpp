@@ -25,6 +25,19 @@ void OutputSink::Emit(const OutputRecord& record, const std::string& textLine) {
   std::fflush(stdout);
 }
 
+void OutputSink::Refuse(const OutputRecord& record, const std::string& textLine) {
+  if (IsText()) {
+    Fault(textLine);
+  } else {
+    Emit(record, textLine);
+  }
+}
+
+void OutputSink::Fault(const std::string& text) {
+  std::fprintf(stderr, "tcudv: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
 void OutputSink::Note(const std::string& text) {
   std::FILE* stream = IsText() ? stdout : stderr;
   std::fprintf(stream, "%s\n", text.c_str());

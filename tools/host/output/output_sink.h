@@ -17,8 +17,13 @@ class OutputSink {
 
   // The record as csv or json, or textLine (after the time, with --timestamp).
   void Emit(const OutputRecord& record, const std::string& textLine);
+  // A refusal before anything goes on the line: the record as csv or json, or
+  // textLine as an error on stderr ("tcudv: ...").
+  void Refuse(const OutputRecord& record, const std::string& textLine);
   // A line for the person: on stdout with text, on stderr beside records.
   void Note(const std::string& text);
+  // An error for the person, on stderr: "tcudv: text".
+  void Fault(const std::string& text);
   bool IsText() const { return format_ == OutputFormat::kText; }
 
  private:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/private_directory.h"
+#include "platform/signal_safe_write.h"
 
 namespace tcudv::host {
 namespace {
@@ -22,11 +23,14 @@ constexpr size_t kMaxPaths = 8;
 constexpr size_t kMaxPathLength = 512;
 char scratchPaths[kMaxPaths][kMaxPathLength];
 volatile std::sig_atomic_t scratchCount = 0;
+// Set and read whole; a pointer to a string that lives for the run.
+const char* volatile textAtExit = nullptr;
 
 void OnInterrupt(int signal) {
   // Windows resets the handler before it runs; POSIX keeps it either way.
   std::signal(signal, OnInterrupt);
   if (interrupts > 0) {
+    if (const char* text = textAtExit) WriteToStdoutNow(text);
     for (std::sig_atomic_t i = scratchCount; i > 0; --i) RemovePathNow(scratchPaths[i - 1]);
     std::_Exit(kSignalExitBase + signal);
   }
@@ -62,6 +66,10 @@ void WaitUnlessInterrupted(uint32_t ms) {
     std::this_thread::sleep_for(
         std::min<Clock::duration>(until - now, std::chrono::milliseconds(50)));
   }
+}
+
+void WriteAtAbruptExit(const char* text) {
+  textAtExit = text;
 }
 
 void RemoveAtAbruptExit(const std::string& path) {

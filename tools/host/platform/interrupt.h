@@ -18,6 +18,11 @@ int InterruptedExitCode();
 // Waits ms milliseconds, or less when interrupted.
 void WaitUnlessInterrupted(uint32_t ms);
 
+// What an ending at once writes to stdout to leave the terminal as it was
+// (a hidden cursor shown again); null for nothing. text must live for the
+// whole run, as a string literal does.
+void WriteAtAbruptExit(const char* text);
+
 // Paths that an ending at once removes, the latest first (a few at most).
 void RemoveAtAbruptExit(const std::string& path);
 void ForgetAtAbruptExit(const std::string& path);

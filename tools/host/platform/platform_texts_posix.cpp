@@ -7,19 +7,22 @@ const char* DriverFileName() {
 }
 
 const char* DriverSearchHelp() {
-  return "libtcudvnt.so beside tcudv, then\n"
-         "                   in ../lib, then on the loader's search path)";
+  return "libtcudvnt.so.1 or\n"
+         "                   libtcudvnt.so beside tcudv, then in ../lib, then on\n"
+         "                   the loader's search path)";
 }
 
 const char* PortNameHelp() {
-  return "PORT is a device path (/dev/ttyUSB0,\n"
-         "/dev/serial/by-id/...), a name under /dev (ttyUSB0), or NUL for the null device.";
+  return "PORT is a device path\n"
+         "(/dev/ttyUSB0, /dev/serial/by-id/...), a name under /dev (ttyUSB0), or NUL\n"
+         "for the null device.";
 }
 
 const char* PortListHelp() {
-  return "First the /dev/serial/by-id links with the\n"
-         "devices they point to (names that stay when adapters are plugged in\n"
-         "elsewhere), then the ttyUSB, ttyACM and ttyS devices with hardware behind them.";
+  return "First the /dev/serial/by-id links\n"
+         "with the devices they point to (names that stay when adapters are plugged\n"
+         "in elsewhere), then the ttyUSB, ttyACM and ttyS devices with hardware\n"
+         "behind them.";
 }
 
 }  // namespace tcudv::host

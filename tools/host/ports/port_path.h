@@ -28,6 +28,11 @@ DriverPort PreparePort(const std::string& given);
 // program", "it is not a terminal device", or what else is known.
 std::string WhyPortDoesNotOpen(const std::string& driverName);
 
+// The words for a port the user may not open: join its group when that group
+// may read and write it, and never when it is root's group (rootGroup) or
+// may not (groupMayUseIt false).
+std::string PermissionAdvice(bool rootGroup, const std::string& group, bool groupMayUseIt);
+
 }  // namespace tcudv::host
 
 #endif

@@ -38,6 +38,20 @@ std::string GroupName(gid_t gid) {
 
 }  // namespace
 
+std::string PermissionAdvice(bool rootGroup, const std::string& group, bool groupMayUseIt) {
+  const std::string denied = "permission denied: your user may not read and write it";
+  if (groupMayUseIt && !rootGroup) {
+    return denied + "; it belongs to the group '" + group + "' (sudo adduser $USER " + group +
+           ", then log in again)";
+  }
+  // Joining root gives away far more than a port, and a group without access gives nothing.
+  const std::string why = rootGroup ? "its group is '" + group + "', which no user should join"
+                                    : "nor may its group '" + group + "'";
+  return denied + ", " + why +
+         "; have the administrator give it to a group for serial ports, as dialout, with a udev "
+         "rule (GROUP=\"dialout\", MODE=\"0660\")";
+}
+
 DriverPort PreparePort(const std::string& given) {
   DriverPort port;
   if (given.empty()) {
@@ -90,9 +104,8 @@ std::string WhyPortDoesNotOpen(const std::string& driverName) {
   const int fd = open(file.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) {
-      return "permission denied: your user may not read and write it; it belongs to the group '" +
-             GroupName(info.st_gid) + "' (sudo adduser $USER " + GroupName(info.st_gid) +
-             ", then log in again)";
+      return PermissionAdvice(info.st_gid == 0, GroupName(info.st_gid),
+                              (info.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP));
     }
     if (errno == EBUSY) return "it is in use by another program";
     return std::string("it does not open: ") + std::strerror(errno);

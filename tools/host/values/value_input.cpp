@@ -40,14 +40,60 @@ std::string DigitsText(int64_t digits, unsigned decimals) {
   return digits < 0 ? "-" + text : text;
 }
 
-SentFloat SentFloatOf(float value, unsigned decimals) {
-  const int64_t digits = RoundedDigits(value, decimals);
-  SentFloat sent;
-  sent.text = DigitsText(digits, decimals);
-  // Compared as floats: the value given is a float in the cell too.
-  sent.asGiven =
-      static_cast<float>(static_cast<double>(digits) / std::pow(10.0, decimals)) == value;
-  return sent;
+std::optional<TypedDigits> DigitsTyped(std::string_view text, unsigned decimals) {
+  // The grammar is the float parser's; what it takes is read again here digit by digit.
+  if (!common::ParseFiniteFloat(text)) return std::nullopt;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  std::string mantissa;
+  int64_t point = -1;  // how many of the mantissa's digits stand before the point
+  size_t at = 0;
+  for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+    if (text[at] == '.') {
+      point = static_cast<int64_t>(mantissa.size());
+    } else {
+      mantissa += text[at];
+    }
+  }
+  if (point < 0) point = static_cast<int64_t>(mantissa.size());
+  if (at < text.size()) {
+    // Far beyond any four digits either way; saturated so that it cannot overflow.
+    constexpr int64_t kFar = 100000;
+    std::string_view exponent = text.substr(at + 1);
+    const bool down = exponent[0] == '-';  // the float parser saw a digit after the 'e'
+    if (exponent[0] == '-' || exponent[0] == '+') exponent.remove_prefix(1);
+    const uint64_t size = common::ParseUnsigned(exponent, kFar).value_or(kFar);
+    point += (down ? -1 : 1) * static_cast<int64_t>(size);
+  }
+  point += decimals;
+  const size_t significant = mantissa.find_first_not_of('0');
+  if (significant == std::string::npos) return TypedDigits{};
+  mantissa.erase(0, significant);
+  point -= static_cast<int64_t>(significant);
+
+  TypedDigits typed;
+  // Beyond any four digits; kept away from the integer's limits.
+  constexpr int64_t kMaxPlaces = 15;
+  if (point > kMaxPlaces) {
+    typed.digits = 1000000000000000;
+  } else {
+    const size_t kept = point > 0 ? static_cast<size_t>(point) : 0;
+    for (size_t i = 0; i < kept; ++i) {
+      typed.digits = typed.digits * 10 + (i < mantissa.size() ? mantissa[i] - '0' : 0);
+    }
+    const std::string_view dropped =
+        kept < mantissa.size() ? std::string_view(mantissa).substr(kept) : std::string_view();
+    typed.exact = dropped.find_first_not_of('0') == std::string_view::npos;
+    // A dropped part that begins with a digit 5 or above is half or more: away from zero.
+    if (point >= 0 && !dropped.empty() && dropped[0] >= '5') ++typed.digits;
+  }
+  if (negative) typed.digits = -typed.digits;
+  return typed;
+}
+
+SentFloat SentFloatOf(std::string_view typed, unsigned decimals) {
+  const TypedDigits digits = DigitsTyped(typed, decimals).value_or(TypedDigits{});
+  return SentFloat{DigitsText(digits.digits, decimals), digits.exact};
 }
 
 std::string RangeText(unsigned decimals) {
@@ -56,7 +102,11 @@ std::string RangeText(unsigned decimals) {
 
 std::string EncodeWriteValue(const ValueRule& rule, std::string_view text, ValueCell& cell) {
   cell = ValueCell{};
-  if (rule.type == LDI_TYPE_BIT) return {};
+  if (rule.type == LDI_TYPE_BIT) {
+    // Though a reset sends no value, an empty one is more likely a slip than a reset.
+    if (text.empty()) return "a reset takes a value, which it does not send, as 07A1R=1";
+    return {};
+  }
   if (rule.control) {
     std::optional<int64_t> value = common::ParseInteger(text, 1, 2);
     if (!value) return "a control gate takes 1 or 2";
@@ -69,12 +119,13 @@ std::string EncodeWriteValue(const ValueRule& rule, std::string_view text, Value
   }
   switch (rule.type) {
     case LDI_TYPE_FLOAT: {
-      std::optional<float> value = common::ParseFiniteFloat(text);
-      if (!value) return "a float gate takes a number, as 150 or -12.5";
-      if (std::llabs(RoundedDigits(*value, rule.decimals)) > kMaxDigits) {
-        return TooWide(rule.decimals);
-      }
-      StoreFloat(cell, *value);
+      const std::optional<TypedDigits> typed = DigitsTyped(text, rule.decimals);
+      if (!typed) return "a float gate takes a number, as 150 or -12.5";
+      if (std::llabs(typed->digits) > kMaxDigits) return TooWide(rule.decimals);
+      // Four digits over a power of ten: the nearest float is far closer to
+      // them than the half digit the driver's rounding forgives.
+      StoreFloat(cell, static_cast<float>(static_cast<double>(typed->digits) /
+                                          std::pow(10.0, rule.decimals)));
       return {};
     }
     case LDI_TYPE_WORD: {
