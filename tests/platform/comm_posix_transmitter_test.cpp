@@ -103,7 +103,7 @@ class Transmitter : public ::testing::TestWithParam<Device> {
 
 TEST_P(Transmitter, SendEndsOnceTheBytesHadTheirTimeAndNotBefore) {
   const Device& d = GetParam();
-  const int32_t result = Send(kFrame, 7, handle, 0);
+  const int32_t result = Send(kFrame, 7, handle, 0, FrameKind::kWrite);
   const Clock::time_point returned = Clock::now();
 
   EXPECT_EQ(result, SEND_OK);

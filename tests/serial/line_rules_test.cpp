@@ -1,0 +1,201 @@
+// The line's rules, a row a rule, on the fake's virtual clock: frames sent
+// through Send with what they are for, the controller's answers (or none) at
+// their time, lines taken through ReadReply and told to the rules as a read
+// tells them. Each row says when each frame went and what each read got.
+#include "serial/line_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fake/fake_comm.h"
+#include "serial/line.h"
+#include "serial/sio.h"
+#include "serial_test_support.h"
+#include "support/log_capture.h"
+
+namespace tcudv::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kNone = -1;
+constexpr int32_t kNoRead = -1;
+constexpr uint32_t kTimeoutMs = 40;
+
+struct Frame {
+  FrameKind kind;
+  const char* bytes;
+  uint16_t gap;
+  int answerAt;     // ms after the frame's write when its answer comes; kNone: never
+  uint32_t waited;  // ms from Send's call to the frame's write
+  int32_t read;     // what ReadReply gives; kNoRead: no line is read (a write)
+  const char* answer = " 1\r\n";
+};
+
+// Bytes that come unasked, ms after the row's first frame was written.
+struct Unasked {
+  int atMs;
+  std::string bytes;
+};
+
+struct Row {
+  const char* rule;
+  std::vector<Frame> frames;
+  std::vector<Unasked> unasked;
+  Lines log;           // every line the rules told, in order (Send's RTS lines aside)
+  bool fresh = false;  // the first frame follows the port's open at once
+};
+
+constexpr FrameKind kFirst = FrameKind::kReadFirst;
+constexpr FrameKind kAgain = FrameKind::kReadAgain;
+constexpr FrameKind kTest = FrameKind::kNodeTest;
+constexpr FrameKind kWrite = FrameKind::kWrite;
+
+const Row kRows[] = {
+    {"an answer in time is believed; the next frame waits for its window to close",
+     {{kFirst, "N01TB*", 0, 5, 0, REPLY_OK}, {kFirst, "N02TB*", 0, 5, 40, REPLY_OK}},
+     {},
+     {}},
+    {"the gap counts from the call and overlaps the window",
+     {{kFirst, "N01TB*", 0, 5, 0, REPLY_OK}, {kFirst, "N02TB*", 100, 5, 100, REPLY_OK}},
+     {},
+     {}},
+    {"a retry may take its earlier attempt's answer",
+     {{kFirst, "N01TB*", 0, 70, 0, REPLY_FAILED}, {kAgain, "N01TB*", 0, kNone, 0, REPLY_OK}},
+     {},
+     {}},
+    {"another read's first frame waits until the owed answer is given up",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED}, {kFirst, "N02TB*", 0, 5, 40, REPLY_OK}},
+     {},
+     {}},
+    {"the same gate's next read gives nothing up",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED}, {kFirst, "N01TB*", 0, 5, 0, REPLY_OK}},
+     {},
+     {}},
+    {"the node test gives nothing up, and its line may be the gate's late answer",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED}, {kTest, "N01TA*", 0, 5, 0, REPLY_UNPROVEN}},
+     {},
+     {}},
+    {"a retry after the node test cannot tell its line from the test's",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
+      {kTest, "N01TA*", 0, 5, 0, REPLY_UNPROVEN},
+      {kAgain, "N01TB*", 0, 5, 40, REPLY_UNPROVEN},
+      {kAgain, "N01TB*", 0, 5, 40, REPLY_OK}},
+     {},
+     {}},
+    {"a late answer heard while listening is told, and the line must then be quiet",
+     {{kFirst, "N01TB*", 0, 70, 0, REPLY_FAILED}, {kFirst, "N02TB*", 0, 5, 54, REPLY_OK}},
+     {},
+     {"LDIYY> AwaitQuietLine() replies come 69 ms after their frame",
+      "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
+    {"a stray line after a believed answer holds the next frame back",
+     {{kFirst, "N01TB*", 0, 5, 0, REPLY_OK}, {kFirst, "N02TB*", 0, 5, 54, REPLY_OK}},
+     {{30, " 9\r\n"}},
+     {"LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
+    {"a port just opened gives up what the line held, a late window after the open",
+     {{kFirst, "N01TB*", 0, 5, 95, REPLY_OK}},
+     {{20, " 9\r\n"}},
+     {},
+     true},
+    {"the first frame after an open waits the late window, whatever it is",
+     {{kWrite, "N01VB0150*", 0, kNone, 95, kNoRead}},
+     {},
+     {},
+     true},
+    {"a write's answer is owed: a read gives it up after the late window",
+     {{kWrite, "N01VB0150*", 0, kNone, 0, kNoRead}, {kFirst, "N01TB*", 0, 5, 80, REPLY_OK}},
+     {},
+     {}},
+    {"a write's answer heard is accounted for: the read waits one time-out of quiet after it",
+     {{kWrite, "N01VB0150*", 0, 20, 0, kNoRead}, {kFirst, "N01TB*", 0, 5, 44, REPLY_OK}},
+     {},
+     {}},
+    {"an adapter's echo of a write is no answer",
+     {{kWrite, "N01VB0150*", 0, kNone, 0, kNoRead}, {kFirst, "N01TB*", 0, 5, 80, REPLY_OK}},
+     {{1, "N01VB0150*"}},
+     {}},
+    {"the rest of a line too long to read is no new line",
+     {{kFirst, "N01TB*", 0, 5, 0, REPLY_TOO_LONG, " 1234567890123456789012345678901234\r\n"},
+      {kFirst, "N02TB*", 0, 5, 80, REPLY_OK}},
+     {},
+     {}},
+    // The line after a give-up is on probation: taken as the given-up answer,
+    // its own still owed; so the given-up answer that does come is told as
+    // late by as much as that one would be.
+    {"an answer later than every window is heard and told in the wait after the next read",
+     {{kFirst, "N01TB*", 0, 300, 0, REPLY_FAILED},
+      {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
+      {kFirst, "N02TB*", 300, 5, 300, REPLY_OK}},
+     {},
+     {"LDIYY> AwaitQuietLine() replies come 203 ms after their frame",
+      "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
+};
+
+class LineRules : public testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    ClearLog();
+    fake::AddDevice("COM1");
+    ASSERT_EQ(SioOpen("COM1", &kLine, 0x0303, &handle), SIO_OK);
+    ASSERT_EQ(SioSetReadTimeout(handle, kTimeoutMs / 10), 100);
+    if (!GetParam().fresh) fake::AdvanceMs(1000);  // a port opened long ago
+    fake::ClearCalls();
+  }
+
+  static constexpr LdiLineParams kLine{9600, 7, 0, 2};
+  CommHandle handle = 0;
+};
+
+// The log without Send's lines about RTS and the queue query, which the fake's device answers.
+Lines RulesLog() {
+  Lines lines;
+  for (const std::string& text : LogTexts()) {
+    if (text.rfind("LDIYY> Send() ", 0) != 0) lines.push_back(text);
+  }
+  return lines;
+}
+
+TEST_P(LineRules, FramesGoAndLinesAreBelievedAsTheRuleSays) {
+  const Row& row = GetParam();
+  fake::Device& port = fake::DeviceNamed("COM1");
+  uint64_t firstWrite = 0;
+  for (size_t i = 0; i < row.frames.size(); ++i) {
+    const Frame& frame = row.frames[i];
+    SCOPED_TRACE("frame " + std::to_string(i + 1) + " " + frame.bytes);
+    port.responder = [&](const std::string&) {
+      if (firstWrite == 0) {
+        firstWrite = fake::NowMs();
+        for (const Unasked& u : row.unasked) fake::Arrive("COM1", firstWrite + u.atMs, u.bytes);
+      }
+      if (frame.answerAt != kNone)
+        fake::Arrive("COM1", fake::NowMs() + frame.answerAt, frame.answer);
+      return std::string();
+    };
+    const uint64_t called = fake::NowMs();
+    const size_t writes = fake::CallsOf(fake::Op::Write).size();
+    const auto length = static_cast<uint16_t>(std::string(frame.bytes).size());
+    ASSERT_EQ(Send(frame.bytes, length, handle, frame.gap, frame.kind), SEND_OK);
+    const auto all = fake::CallsOf(fake::Op::Write);
+    ASSERT_EQ(all.size(), writes + 1);
+    EXPECT_EQ(all.back().atMs - called, frame.waited);
+    if (frame.read == kNoRead) continue;
+    char reply[32];
+    size_t textLength = 0;
+    const int32_t result = ReadReply(reply, sizeof reply, handle, &textLength);
+    EXPECT_EQ(result, frame.read);
+    if (result == REPLY_OK || result == REPLY_UNPROVEN) ReportReply(handle, true);
+  }
+  EXPECT_EQ(RulesLog(), row.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LineRules, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) {
+                           return "Rule" + std::to_string(info.index);
+                         });
+
+}  // namespace
+}  // namespace tcudv::test
