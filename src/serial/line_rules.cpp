@@ -82,12 +82,12 @@ bool OwedAllOf(const LineLedger& l, const char* frame, uint8_t length) {
 void Revive(LineLedger& l, uint32_t lineTick, uint32_t from, uint32_t within) {
   FrameTicks all{};
   FrameTicks kept{};
-  while (l.writtenOff.count != 0) {
-    const uint32_t tick = PopOldest(l.writtenOff);
+  while (l.givenUp.count != 0) {
+    const uint32_t tick = PopOldest(l.givenUp);
     const bool mayCome = tick - from < UINT32_MAX / 2 && lineTick - tick <= within;
     Push(mayCome ? all : kept, tick);
   }
-  l.writtenOff = kept;
+  l.givenUp = kept;
   FrameTicks owed = l.owed;
   while (owed.count != 0) Push(all, PopOldest(owed));
   l.owed = all;
@@ -118,7 +118,8 @@ void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, L
 }
 
 // A line that comes when no answer is owed is a given-up frame's after all, if
-// any may still answer: the window that gave them up was too short. One that
+// one of the last give-up may still answer: the window that gave them up was
+// too short (those given up before had a whole read's time to answer). One that
 // the window says cannot be the oldest owed frame's shows it too short as well:
 // frames given up within the window it needs may answer first. `measured` is
 // false for a line the node test took: it says only that the line lives, and a
@@ -126,15 +127,15 @@ void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, L
 void ReviveIfWindowTooShort(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, bool measured) {
   if (l.openOwed) return;
   const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.writtenOff.count != 0 && lineTick - Oldest(l.writtenOff) > cap) PopOldest(l.writtenOff);
-  if (l.writtenOff.count == 0) return;
+  while (l.givenUp.count != 0 && lineTick - Oldest(l.givenUp) > cap) PopOldest(l.givenUp);
+  if (l.givenUp.count == 0) return;
   if (l.owed.count == 0) {
-    Revive(l, lineTick, Oldest(l.writtenOff), cap);
+    Revive(l, lineTick, l.lastGivenUp, cap);
     return;
   }
   const uint32_t lateness = lineTick - Oldest(l.owed);
   if (measured && lateness > LateWindow(l, timeoutMs)) {
-    Revive(l, lineTick, Oldest(l.writtenOff), Grown(lateness, timeoutMs));
+    Revive(l, lineTick, Oldest(l.givenUp), Grown(lateness, timeoutMs));
   }
 }
 
@@ -169,27 +170,29 @@ void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeout
   if (l.testLateness == 0) return;
   const uint32_t window = std::max(LateWindow(l, timeoutMs), Grown(l.testLateness, timeoutMs));
   while (l.owed.count != 0 && lineTick - Oldest(l.owed) > window) {
-    Push(l.writtenOff, PopOldest(l.owed));
+    Push(l.givenUp, PopOldest(l.owed));
   }
 }
 
 // The first line believed after answers were given up may be the oldest of
 // them, later than every window that gave them up: its frame's own answer then
 // still comes, as do the others given up. They are owed again, the line
-// answers the oldest, and the next write-off waits out the lateness that would
+// answers the oldest, and the next give-up waits out the lateness that would
 // mean. If nothing comes in that wait, answers given up are a dead node's.
-void TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
+// False when there is nothing to assume: the line then answers as any other.
+bool TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
   l.probation = false;
   const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.writtenOff.count != 0 && l.lineTick - Oldest(l.writtenOff) > cap) {
-    PopOldest(l.writtenOff);
+  while (l.givenUp.count != 0 && l.lineTick - Oldest(l.givenUp) > cap) {
+    PopOldest(l.givenUp);
   }
-  if (l.silenceIsDeath || l.writtenOff.count == 0) return;
-  const uint32_t oldest = Oldest(l.writtenOff);
+  if (l.silenceIsDeath || l.givenUp.count == 0) return false;
+  const uint32_t oldest = Oldest(l.givenUp);
   l.assumedWindow = Grown(l.lineTick - oldest, timeoutMs);
   l.checking = true;
   Revive(l, l.lineTick, oldest, cap);
   PopOldest(l.owed);
+  return true;
 }
 
 void FrameSent(LineLedger& l, const LineFacts& f) {
@@ -217,9 +220,7 @@ void ReplyTaken(LineLedger& l, const LineFacts& f, LineNews& news) {
   const bool proven = l.owed.count != 0 && OwedAllOf(l, l.sent, l.sentLength);
   const bool firstInTime = l.lastKind == FrameKind::kReadFirst && l.owed.count == 1 &&
                            !l.openOwed && InTime(l.lineTick - l.frameTick, f.timeoutMs);
-  if (l.probation && proven && measured) {
-    TakeOnProbation(l, f.timeoutMs);
-  } else {
+  if (!(l.probation && proven && measured && TakeOnProbation(l, f.timeoutMs))) {
     Account(l, l.lineTick, f.timeoutMs, measured ? Came::kTaken : Came::kUnmeasured, news);
   }
   if (!firstInTime || l.checking || ++l.inTime < kRepliesInTime) return;
@@ -241,7 +242,7 @@ void BytesHeard(LineLedger& l, const LineFacts& f, LineNews& news) {
 
 // Gives up every owed answer. A check of a line on probation ends here: what
 // its wait heard was measured; if it heard nothing, given-up answers do not come.
-void WriteOff(LineLedger& l) {
+void GiveUpOwed(LineLedger& l) {
   if (l.checking) {
     if (!l.checkHeard) l.silenceIsDeath = true;
     l.checking = false;
@@ -254,7 +255,8 @@ void WriteOff(LineLedger& l) {
   }
   if (l.owed.count == 0) return;
   l.probation = true;
-  while (l.owed.count != 0) Push(l.writtenOff, PopOldest(l.owed));
+  l.lastGivenUp = Oldest(l.owed);
+  while (l.owed.count != 0) Push(l.givenUp, PopOldest(l.owed));
 }
 
 }  // namespace
@@ -308,7 +310,7 @@ LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts
       BytesHeard(ledger, facts, news);
       break;
     case LineEvent::kQuietWaitEnded:
-      if (facts.writeOff) WriteOff(ledger);
+      if (facts.givesUp) GiveUpOwed(ledger);
       break;
   }
   return news;
@@ -334,7 +336,7 @@ uint32_t QuietAfterBytes(const LineLedger& l, const FrameAsk& a) {
 }
 
 // A port just opened gives up what the line held before its first frame, of any kind.
-bool WritesOff(const LineLedger& l, const FrameAsk& a) {
+bool GivesUp(const LineLedger& l, const FrameAsk& a) {
   if (l.openOwed) return true;
   return a.kind == FrameKind::kReadFirst && l.owed.count != 0 && !OwedAllOf(l, a.frame, a.length);
 }
@@ -342,26 +344,30 @@ bool WritesOff(const LineLedger& l, const FrameAsk& a) {
 // A read's first line must be its own: answers owed for other frames are given
 // up only once the late window has passed since the newest of them.
 uint32_t OwedGivenUp(const LineLedger& l, const FrameAsk& a) {
-  return WritesOff(l, a) ? Remaining(Newest(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
+  return GivesUp(l, a) ? Remaining(Newest(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
 }
 
 struct FrameRule {
   uint32_t (*wait)(const LineLedger&, const FrameAsk&);
+  bool heldByBytes;  // bytes coming may keep pushing it: the listen's bound does not grow with it
 };
 
+// The rows of "Before a frame" in docs/host-interface.md ("Late replies").
 inline constexpr FrameRule kFrameRules[] = {
-    {GapPassed},
-    {PreviousWindowClosed},
-    {QuietAfterBytes},
-    {OwedGivenUp},
+    {GapPassed, false},
+    {PreviousWindowClosed, false},
+    {QuietAfterBytes, true},
+    {OwedGivenUp, false},
 };
 
 }  // namespace
 
 FramePlan PlanFrame(const LineLedger& ledger, const FrameAsk& ask) {
-  FramePlan plan{0, WritesOff(ledger, ask)};
+  FramePlan plan{0, 0, GivesUp(ledger, ask)};
   for (const FrameRule& rule : kFrameRules) {
-    plan.waitMs = std::max(plan.waitMs, rule.wait(ledger, ask));
+    const uint32_t wait = rule.wait(ledger, ask);
+    plan.waitMs = std::max(plan.waitMs, wait);
+    if (!rule.heldByBytes) plan.settledMs = std::max(plan.settledMs, wait);
   }
   return plan;
 }

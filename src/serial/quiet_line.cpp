@@ -132,7 +132,9 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
   ask.timeoutMs = kept.readTotalTimeoutConstant;
   const uint32_t start = CommTickCount();
   ask.now = start;
-  const uint64_t bound = uint64_t{PlanFrame(state, ask).waitMs} + QuietBoundMs(ask.timeoutMs);
+  const uint32_t quietBound = QuietBoundMs(ask.timeoutMs);
+  uint64_t settledAt =
+      0;  // ms after start: when the rules but the quiet after bytes let the frame go
 
   HeardLines heard(state);
   bool late = false;
@@ -146,6 +148,9 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
       ask.now = CommTickCount();
       plan = PlanFrame(state, ask);
       const uint64_t elapsed = ask.now - start;
+      // What the rules ask may grow as lines are heard; bytes alone never move the bound.
+      if (plan.settledMs != 0) settledAt = std::max<uint64_t>(settledAt, elapsed + plan.settledMs);
+      const uint64_t bound = settledAt + quietBound;
       unsigned char bytes[kChunk + 1];
       uint32_t got = 0;
       bool found = true;  // bytes that come back before any time passed were waiting
@@ -182,7 +187,7 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
     LineFacts facts;
     facts.now = CommTickCount();
     facts.timeoutMs = ask.timeoutMs;
-    facts.writeOff = plan.writeOff;
+    facts.givesUp = plan.givesUp;
     OnLineEvent(state, LineEvent::kQuietWaitEnded, facts);
   }
   return result;
