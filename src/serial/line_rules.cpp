@@ -62,9 +62,10 @@ uint32_t LatenessCap(uint32_t timeoutMs) {
   return std::max(kLatenessCapMs, kLatenessCapWindows * timeoutMs);
 }
 
-// The late window that covers a lateness, with a margin for the controller's jitter.
+// The late window that covers a lateness, with a margin for the controller's jitter
+// and a busy machine's.
 uint32_t Grown(uint32_t lateness, uint32_t timeoutMs) {
-  return lateness + std::max(timeoutMs, lateness / 4);
+  return lateness + std::max(timeoutMs, lateness / 2);
 }
 
 bool SameAsLast(const LineLedger& l, const char* frame, uint8_t length) {

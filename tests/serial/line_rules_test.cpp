@@ -124,12 +124,12 @@ const Row kRows[] = {
      {}},
     // Node 1 is dead, but the line after its answer was given up may be that
     // answer, 111 ms late: the next read of another node waits for the first
-    // read's own answer, 151 ms after its frame. Nothing comes: from then on
+    // read's own answer, 166 ms after its frame. Nothing comes: from then on
     // given-up answers are taken for a dead node's, and cost nothing.
     {"the first line believed after a give-up is checked once",
      {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
       {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
-      {kFirst, "N03TB*", 0, 5, 136, REPLY_OK},
+      {kFirst, "N03TB*", 0, 5, 151, REPLY_OK},
       {kFirst, "N01TB*", 0, kNone, 40, REPLY_FAILED},
       {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
       {kFirst, "N03TB*", 0, 5, 40, REPLY_OK},
@@ -279,15 +279,15 @@ TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheFramesGivenUpWithinIt) {
       OnLineEvent(l, LineEvent::kFrameSent, s);
       OnLineEvent(l, LineEvent::kReplyFailed, at(now + 55));
     };
-    const uint32_t a = farEnough ? 200 : 100;
+    const uint32_t a = farEnough ? 150 : 50;
     sent(a, kFirst, "N01TB*");
     at(300).givesUp = true;
     OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
     f.givesUp = false;
     sent(300, kFirst, "N02TB*");
     sent(356, kAgain, "N02TB*");
-    // 500 ms after B's first frame: a window of 625 reaches back to 175.
-    at(0).lineTick = 800;
+    // 400 ms after B's first frame: a window of 600 reaches back to 100.
+    at(0).lineTick = 700;
     OnLineEvent(l, LineEvent::kReplyRead, f);
     EXPECT_EQ(LineProven(l), !farEnough);
   }
