@@ -5,7 +5,7 @@
 // came, so every line answers the oldest frame whose answer has not come (is
 // owed). A line is believed for a frame only when every owed answer is that
 // frame's: a retry may take its earlier attempt's answer, never another gate's.
-// The port's state changes only through OnLineEvent; PlanFrame says, without
+// The port's ledger changes only through OnLineEvent; PlanFrame says, without
 // changing anything, when the next frame may go. docs/host-interface.md ("Late
 // replies") holds the same rules as a table.
 #ifndef TCUDVNT_LINE_RULES_H
@@ -59,13 +59,13 @@ struct LineNews {
   bool windowBack = false;  // the late window went back to its start
 };
 
-LineNews OnLineEvent(LineLedger& state, LineEvent event, const LineFacts& facts);
+LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts);
 
 // Whether the line ReadReply now takes can only be the last frame's answer.
-bool LineProven(const LineLedger& state);
+bool LineProven(const LineLedger& ledger);
 
 // The ms after a frame before its owed answer is given up.
-uint32_t LateWindow(const LineLedger& state, uint32_t timeoutMs);
+uint32_t LateWindow(const LineLedger& ledger, uint32_t timeoutMs);
 
 struct FrameAsk {
   uint32_t now;
@@ -83,7 +83,7 @@ struct FramePlan {
   bool givesUp;        // the wait gives up owed answers of other frames
 };
 
-FramePlan PlanFrame(const LineLedger& state, const FrameAsk& ask);
+FramePlan PlanFrame(const LineLedger& ledger, const FrameAsk& ask);
 
 // How long bytes on the line may hold a frame back beyond its settled wait.
 uint32_t QuietBoundMs(uint32_t timeoutMs);
