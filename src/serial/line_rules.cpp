@@ -175,8 +175,8 @@ void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeout
   }
 }
 
-// The first line believed after answers were given up may be the oldest of
-// them, later than every window that gave them up: its frame's own answer then
+// The first line a read's first frame takes after answers were given up may be
+// the oldest of them, later than every window that gave them up: its frame's own answer then
 // still comes, as do the others given up. They are owed again, the line
 // answers the oldest, and the next give-up waits out the lateness that would
 // mean. If nothing comes in that wait, answers given up are a dead node's.
@@ -221,7 +221,10 @@ void ReplyTaken(LineLedger& l, const LineFacts& f, LineNews& news) {
   const bool proven = l.owed.count != 0 && OwedAllOf(l, l.sent, l.sentLength);
   const bool firstInTime = l.lastKind == FrameKind::kReadFirst && l.owed.count == 1 &&
                            !l.openOwed && InTime(l.lineTick - l.frameTick, f.timeoutMs);
-  if (!(l.probation && proven && measured && TakeOnProbation(l, f.timeoutMs))) {
+  // Only a read's first line follows the give-up at once; a retry's is explained
+  // by its own earlier attempts, whose lateness the retry rule takes.
+  const bool onProbation = l.probation && proven && l.lastKind == FrameKind::kReadFirst;
+  if (!(onProbation && TakeOnProbation(l, f.timeoutMs))) {
     Account(l, l.lineTick, f.timeoutMs, measured ? Came::kTaken : Came::kUnmeasured, news);
   }
   if (!firstInTime || l.checking || ++l.inTime < kRepliesInTime) return;

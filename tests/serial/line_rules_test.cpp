@@ -141,6 +141,16 @@ const Row kRows[] = {
      {},
      {"LDIYY> AwaitQuietLine() replies come 299 ms after their frame",
       "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
+    // B's first frame gets no line; its retry takes B's late answer. That is
+    // B's own, 71 ms late: the window grows to 111 ms, and nothing given up
+    // before B is waited for.
+    {"a retry's line after a give-up is its own run's late answer",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
+      {kFirst, "N02TB*", 0, 70, 40, REPLY_FAILED},
+      {kAgain, "N02TB*", 0, kNone, 0, REPLY_OK},
+      {kFirst, "N03TB*", 0, 5, 96, REPLY_OK}},
+     {},
+     {}},
     // The line after a give-up is on probation: taken as the given-up answer,
     // its own still owed; so the given-up answer that does come is told as
     // late by as much as that one would be.
