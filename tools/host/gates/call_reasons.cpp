@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "driver/timeout_advice.h"
 #include "gates/node_text.h"
 #include "ldi.h"
 
@@ -13,9 +14,10 @@ bool Contains(const std::string& line, std::string_view part) {
 }
 
 // What became of a read's attempts, the last one deciding, as the driver decides.
-enum class Attempt { kNone, kNoReply, kNoReplyToParameter, kInvalid, kNotSent };
+enum class Attempt { kNone, kNoReply, kNoReplyToParameter, kInvalid, kNotSent, kUnproven };
 
 Attempt KindOf(const std::string& line) {
+  if (Contains(line, "Reply may answer an earlier frame, retry")) return Attempt::kUnproven;
   if (Contains(line, "Read reply error retry")) {
     return Contains(line, "for gate 0") ? Attempt::kNoReply : Attempt::kNoReplyToParameter;
   }
@@ -60,6 +62,12 @@ std::string NodeTestReason(const ReadLog& log, const std::string& nn, std::strin
   return "no answer from node " + nn + " (" + what + " as the node test)";
 }
 
+// Replies carry no address: one that comes while an earlier frame's answer is
+// still owed may be that answer, and the driver does not take it.
+std::string UnprovenReason(const std::string& nn) {
+  return "the replies came too late to prove they are node " + nn + "'s";
+}
+
 // A line failure after the parameter's own attempts.
 std::string FailureReason(Attempt last, const std::string& nn) {
   switch (last) {
@@ -71,6 +79,7 @@ std::string FailureReason(Attempt last, const std::string& nn) {
              " could not be used (3 tries; check the baud rate, data bits and parity)";
     case Attempt::kNotSent:
       return "the frame could not be sent (3 tries)";
+    case Attempt::kUnproven:  // told before the result is looked at
     case Attempt::kNone:
       break;
   }
@@ -84,6 +93,7 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
   const std::string nn = NodeText(node);
   const ReadLog log = Summarise(lines);
   if (log.cannotBeRead) return "cannot be read";
+  if (log.last == Attempt::kUnproven) return UnprovenReason(nn);
   if (log.nodeTested && log.last != Attempt::kNotSent) return NodeTestReason(log, nn, mnemonic);
   if (result == LDI_REFUSED) {
     if (log.last == Attempt::kNoReplyToParameter) {
@@ -108,6 +118,18 @@ bool NothingSent(const std::vector<std::string>& lines) {
     if (Contains(line, "cannot be read.") || Contains(line, "cannot be written.")) return true;
   }
   return false;
+}
+
+LateLines WhenLateLinesCame(const std::vector<std::string>& lines) {
+  LateLines late;
+  bool frameOut = false;
+  for (const std::string& line : lines) {
+    if (TellsOfLateReplies(line)) (frameOut ? late.afterAFrame : late.beforeFirstFrame) = true;
+    const Attempt kind = KindOf(line);
+    // Every attempt of a read that sent its frame and got nothing usable logs one of these.
+    frameOut = frameOut || (kind != Attempt::kNone && kind != Attempt::kNotSent);
+  }
+  return late;
 }
 
 std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits) {
