@@ -50,16 +50,24 @@ ReadLog Summarise(const std::vector<std::string>& lines) {
   return log;
 }
 
+// "no answer from node 05 (3 tries)"; when replies came late during the read,
+// they may have been the node's: "no answer in time ... (3 tries; replies came late)".
+std::string NoAnswer(const std::string& nn, const std::string& detail, bool late) {
+  if (!late) return "no answer from node " + nn + " (" + detail + ")";
+  return "no answer in time from node " + nn + " (" + detail + "; replies came late)";
+}
+
 // The parameter's first attempt logs nothing of its own when TMP is asked
 // next: the attempts logged are the node test's.
-std::string NodeTestReason(const ReadLog& log, const std::string& nn, std::string_view mnemonic) {
+std::string NodeTestReason(const ReadLog& log, const std::string& nn, std::string_view mnemonic,
+                           bool late) {
   const std::string tries = log.attempts == 1 ? "once" : std::to_string(log.attempts) + " times";
   const std::string what = std::string(mnemonic) + " asked once, then TMP " + tries;
   if (log.last == Attempt::kInvalid) {
     return "the replies of node " + nn + " could not be used (" + what +
            " as the node test; check the baud rate, data bits and parity)";
   }
-  return "no answer from node " + nn + " (" + what + " as the node test)";
+  return NoAnswer(nn, what + " as the node test", late);
 }
 
 // Replies carry no address: one that comes while an earlier frame's answer is
@@ -69,11 +77,11 @@ std::string UnprovenReason(const std::string& nn) {
 }
 
 // A line failure after the parameter's own attempts.
-std::string FailureReason(Attempt last, const std::string& nn) {
+std::string FailureReason(Attempt last, const std::string& nn, bool late) {
   switch (last) {
     case Attempt::kNoReply:
     case Attempt::kNoReplyToParameter:
-      return "no answer from node " + nn + " (3 tries)";
+      return NoAnswer(nn, "3 tries", late);
     case Attempt::kInvalid:
       return "the replies of node " + nn +
              " could not be used (3 tries; check the baud rate, data bits and parity)";
@@ -94,14 +102,18 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
   const ReadLog log = Summarise(lines);
   if (log.cannotBeRead) return "cannot be read";
   if (log.last == Attempt::kUnproven) return UnprovenReason(nn);
-  if (log.nodeTested && log.last != Attempt::kNotSent) return NodeTestReason(log, nn, mnemonic);
+  const bool late = WhenLateLinesCame(lines).afterAFrame;
+  if (log.nodeTested && log.last != Attempt::kNotSent) {
+    return NodeTestReason(log, nn, mnemonic, late);
+  }
   if (result == LDI_REFUSED) {
     if (log.last == Attempt::kNoReplyToParameter) {
-      return "node " + nn + " answers, but not this parameter";
+      return late ? "node " + nn + " answers, but not in time (replies came late)"
+                  : "node " + nn + " answers, but not this parameter";
     }
     return "refused without a reason from the controller or the driver";
   }
-  return FailureReason(log.last, nn);
+  return FailureReason(log.last, nn, late);
 }
 
 bool PortFailed(const std::vector<std::string>& lines) {
