@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "serial/frame_ticks.h"
+
 namespace tcudv {
 namespace {
 
@@ -14,40 +16,6 @@ inline constexpr uint32_t kStartWindows = 2;
 // answers seconds late, and a window that long would hold every frame back.
 inline constexpr uint32_t kLatenessCapMs = 2000;
 inline constexpr uint32_t kLatenessCapWindows = 4;
-
-// ---- frame times, oldest first ----
-
-uint8_t Kept(const FrameTicks& ticks) {
-  return std::min(ticks.count, kTicksKept);
-}
-
-uint32_t Oldest(const FrameTicks& ticks) {
-  return ticks.tick[ticks.first];
-}
-
-uint32_t Newest(const FrameTicks& ticks) {
-  return ticks.tick[(ticks.first + Kept(ticks) - 1) % kTicksKept];
-}
-
-void Push(FrameTicks& ticks, uint32_t tick) {
-  const uint8_t kept = Kept(ticks);
-  if (kept < kTicksKept) {
-    ticks.tick[(ticks.first + kept) % kTicksKept] = tick;
-  } else {
-    ticks.tick[ticks.first] = tick;
-    ticks.first = (ticks.first + 1) % kTicksKept;
-  }
-  if (ticks.count < UINT8_MAX) ++ticks.count;
-}
-
-// Frames beyond those kept were older still: the oldest kept stands in for them.
-uint32_t PopOldest(FrameTicks& ticks) {
-  const uint32_t tick = Oldest(ticks);
-  if (ticks.count <= kTicksKept) ticks.first = (ticks.first + 1) % kTicksKept;
-  --ticks.count;
-  if (ticks.count == 0) ticks.first = 0;
-  return tick;
-}
 
 uint32_t Remaining(uint32_t since, uint32_t wanted, uint32_t now) {
   const uint32_t passed = now - since;
@@ -84,13 +52,13 @@ void Revive(LineLedger& l, uint32_t lineTick, uint32_t from, uint32_t within) {
   FrameTicks all{};
   FrameTicks kept{};
   while (l.givenUp.count != 0) {
-    const uint32_t tick = PopOldest(l.givenUp);
+    const uint32_t tick = PopOldestTick(l.givenUp);
     const bool mayCome = tick - from < UINT32_MAX / 2 && lineTick - tick <= within;
-    Push(mayCome ? all : kept, tick);
+    PushTick(mayCome ? all : kept, tick);
   }
   l.givenUp = kept;
   FrameTicks owed = l.owed;
-  while (owed.count != 0) Push(all, PopOldest(owed));
+  while (owed.count != 0) PushTick(all, PopOldestTick(owed));
   l.owed = all;
 }
 
@@ -128,22 +96,22 @@ void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, L
 void ReviveIfWindowTooShort(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, bool measured) {
   if (l.openOwed) return;
   const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.givenUp.count != 0 && lineTick - Oldest(l.givenUp) > cap) PopOldest(l.givenUp);
+  while (l.givenUp.count != 0 && lineTick - OldestTick(l.givenUp) > cap) PopOldestTick(l.givenUp);
   if (l.givenUp.count == 0) return;
   if (l.owed.count == 0) {
     Revive(l, lineTick, l.lastGivenUp, cap);
     return;
   }
-  const uint32_t lateness = lineTick - Oldest(l.owed);
+  const uint32_t lateness = lineTick - OldestTick(l.owed);
   if (measured && lateness > LateWindow(l, timeoutMs)) {
-    Revive(l, lineTick, Oldest(l.givenUp), Grown(lateness, timeoutMs));
+    Revive(l, lineTick, OldestTick(l.givenUp), Grown(lateness, timeoutMs));
   }
 }
 
 // A line at lineTick answers the oldest owed frame.
 void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, LineNews& news) {
   if (l.owed.count != 0 && l.openOwed) {  // whatever the line held before the port opened
-    PopOldest(l.owed);
+    PopOldestTick(l.owed);
     l.openOwed = false;
     return;
   }
@@ -154,7 +122,7 @@ void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, Li
     news.stray = true;
     return;
   }
-  const uint32_t owner = PopOldest(l.owed);
+  const uint32_t owner = PopOldestTick(l.owed);
   const uint32_t lateness = lineTick - owner;
   if (measured && lateness <= LatenessCap(timeoutMs)) {
     Measure(l, lateness, timeoutMs, came == Came::kHeard, news);
@@ -170,8 +138,8 @@ void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, Li
 void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs) {
   if (l.testLateness == 0) return;
   const uint32_t window = std::max(LateWindow(l, timeoutMs), Grown(l.testLateness, timeoutMs));
-  while (l.owed.count != 0 && lineTick - Oldest(l.owed) > window) {
-    Push(l.givenUp, PopOldest(l.owed));
+  while (l.owed.count != 0 && lineTick - OldestTick(l.owed) > window) {
+    PushTick(l.givenUp, PopOldestTick(l.owed));
   }
 }
 
@@ -184,15 +152,15 @@ void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeout
 bool TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
   l.probation = false;
   const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.givenUp.count != 0 && l.lineTick - Oldest(l.givenUp) > cap) {
-    PopOldest(l.givenUp);
+  while (l.givenUp.count != 0 && l.lineTick - OldestTick(l.givenUp) > cap) {
+    PopOldestTick(l.givenUp);
   }
   if (l.silenceIsDeath || l.givenUp.count == 0) return false;
-  const uint32_t oldest = Oldest(l.givenUp);
+  const uint32_t oldest = OldestTick(l.givenUp);
   l.assumedWindow = Grown(l.lineTick - oldest, timeoutMs);
   l.checking = true;
   Revive(l, l.lineTick, oldest, cap);
-  PopOldest(l.owed);
+  PopOldestTick(l.owed);
   return true;
 }
 
@@ -201,7 +169,7 @@ void FrameSent(LineLedger& l, const LineFacts& f) {
       SameAsLast(l, f.frame, f.length) ? static_cast<uint8_t>(std::min(l.sameRun + 1, 255)) : 1;
   l.sentLength = std::min<uint8_t>(f.length, sizeof l.sent);
   std::memcpy(l.sent, f.frame, l.sentLength);
-  Push(l.owed, f.now);
+  PushTick(l.owed, f.now);
   if (f.kind == FrameKind::kReadFirst) l.testLateness = 0;
   l.frameTick = f.now;
   l.timeoutMs = f.timeoutMs;
@@ -254,13 +222,13 @@ void GiveUpOwed(LineLedger& l) {
     l.assumedWindow = 0;
   }
   if (l.openOwed) {  // the open's is no frame of ours: nothing to remember of it
-    PopOldest(l.owed);
+    PopOldestTick(l.owed);
     l.openOwed = false;
   }
   if (l.owed.count == 0) return;
   l.probation = true;
-  l.lastGivenUp = Oldest(l.owed);
-  while (l.owed.count != 0) Push(l.givenUp, PopOldest(l.owed));
+  l.lastGivenUp = OldestTick(l.owed);
+  while (l.owed.count != 0) PushTick(l.givenUp, PopOldestTick(l.owed));
 }
 
 }  // namespace
@@ -282,7 +250,7 @@ LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts
       ledger.hasFrame = true;
       ledger.frameTick = facts.now;
       ledger.openOwed = true;
-      Push(ledger.owed, facts.now);
+      PushTick(ledger.owed, facts.now);
       break;
     case LineEvent::kFrameSent:
       FrameSent(ledger, facts);
@@ -348,7 +316,7 @@ bool GivesUp(const LineLedger& l, const FrameAsk& a) {
 // A read's first line must be its own: answers owed for other frames are given
 // up only once the late window has passed since the newest of them.
 uint32_t OwedGivenUp(const LineLedger& l, const FrameAsk& a) {
-  return GivesUp(l, a) ? Remaining(Newest(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
+  return GivesUp(l, a) ? Remaining(NewestTick(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
 }
 
 struct FrameRule {
