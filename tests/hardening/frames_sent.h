@@ -1,0 +1,21 @@
+// The bytes the driver writes to its port, taken on their way out through the
+// POSIX layer's table of system calls, for the thread that makes the calls.
+#ifndef TCUDVNT_TESTS_FRAMES_SENT_H
+#define TCUDVNT_TESTS_FRAMES_SENT_H
+
+#include <string>
+#include <vector>
+
+namespace tcudv::test {
+
+// From now on every write of the driver is kept for the thread that made it.
+// Once, before the threads that use it start.
+void KeepFramesSent();
+
+// The frames this thread's driver wrote since the last call, each up to its
+// "*"; bytes after the last "*" stand as a frame of their own.
+std::vector<std::string> TakeFramesSent();
+
+}  // namespace tcudv::test
+
+#endif
