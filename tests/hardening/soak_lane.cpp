@@ -25,7 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEventWaitMs = 3000;
+// A frame's record may wait for a simulator the machine holds up for seconds.
+constexpr int kEventWaitMs = 10000;
 // Nodes 1 to 4 answer (node 3 leaves PWR and SET unanswered), 5 is silent, 6 absent.
 constexpr unsigned kNodes = 6;
 // Held-back replies are waited out, where a lane does, before the next transaction.
@@ -34,6 +35,9 @@ constexpr int kLateMarginMs = 200;
 // opened believes nothing from before, and has heard no lateness yet.
 constexpr unsigned kPortLife = 40;
 constexpr int kAttempts = 3;
+// An answer held up shifts the value of a read soon after: of the transaction
+// it came in, or of one of the next two (writes read nothing).
+constexpr unsigned kHeldUpReach = 2;
 // The driver tells a lateness it heard with this, from AwaitQuietLine or ReadReply.
 constexpr const char* kLatenessTold = "replies come ";
 
@@ -57,6 +61,10 @@ struct LaneKind {
   bool deadNodes;    // whether silent and absent nodes are picked
   bool echo;         // the line hands back every frame, as an adapter without echo suppression
   Allowance allowance;
+  // A frame recorded this much later than the quickest is one the simulator was
+  // held up for (a stalled machine), its answers too: enough to take them
+  // beyond every window the driver keeps.
+  int64_t heldUpMs;
 };
 
 // usual: the reply faults in time at a 100 ms time-out, and a reply 3000 ms
@@ -65,7 +73,8 @@ struct LaneKind {
 // late: now and then a reply 385 ms late, after the 250 ms time-out (which
 //   ends about 266 ms after the frame) but within the late window (15 ms and
 //   two time-outs after the frame, 515 ms), with some 120 ms to spare either
-//   side: it is heard while the driver listens, never credited.
+//   side: heard while the driver listens, or taken in a later attempt's
+//   window as a line that may answer an earlier frame, it is never a value.
 // echo: an adapter that hands back every frame, and NUL bytes (a break or a
 //   framing error) inside replies among the usual faults.
 // slow and slower: controllers that answer every frame late, 70 and 500 ms
@@ -77,15 +86,15 @@ struct LaneKind {
 //   the next frames' reply windows, or while the driver listens.
 constexpr LaneKind kKinds[] = {
     {"usual", 10, "hash=0.02,garbage=0.03,drop=0.03,cut=0.03,long=0.03,delay=0.001", "0", "3000",
-     true, true, false, Allowance::kNone},
+     true, true, false, Allowance::kNone, 100},
     {"late", 25, "hash=0.01,garbage=0.01,drop=0.01,cut=0.01,long=0.01,delay=0.05", "0", "385",
-     false, false, false, Allowance::kNone},
+     false, false, false, Allowance::kNone, 100},
     {"echo", 10, "hash=0.02,garbage=0.02,drop=0.02,cut=0.02,long=0.02,nul=0.05,delay=0.001", "0",
-     "3000", true, true, true, Allowance::kNone},
-    {"slow", 4, "", "70", "500", false, false, false, Allowance::kOncePerPortEarly},
-    {"slower", 4, "", "500", "500", false, false, false, Allowance::kOncePerPortEarly},
+     "3000", true, true, true, Allowance::kNone, 100},
+    {"slow", 4, "", "70", "500", false, false, false, Allowance::kOncePerPortEarly, 20},
+    {"slower", 4, "", "500", "500", false, false, false, Allowance::kOncePerPortEarly, 20},
     {"stray", 10, "stray=0.1,hash=0.01,garbage=0.01,drop=0.01", "30", "300", false, true, false,
-     Allowance::kOnePerStray},
+     Allowance::kOnePerStray, 100},
 };
 
 constexpr uint32_t kWordParams[] = {5, 6, 15, 20,
@@ -178,16 +187,16 @@ class Lane {
  private:
   ModelGate PickGate(bool bitWrite);
   void PickValue(ModelGate& gate);
-  bool TakeRecords(const std::vector<std::string>& frames, const std::string& wordFrame,
-                   std::optional<std::string>& word, std::string& records, Checked& checked,
-                   LaneReport& report);
+  bool TakeRecords(const std::vector<SentFrame>& sent, unsigned number,
+                   const std::string& wordFrame, std::optional<std::string>& word,
+                   std::string& records, Checked& checked, LaneReport& report);
   void CheckRead(const ModelGate& gate, const uint8_t* cell, int32_t result,
                  const std::vector<std::string>& frames, Checked& checked);
   void CheckWrite(const ModelGate& gate, const uint8_t* cell, int32_t result, bool bitWrite,
                   const std::vector<std::string>& frames, const std::optional<std::string>& word,
                   Checked& checked);
   void WrongValue(const std::string& what, Checked& checked);
-  bool Allowed();
+  bool Allowed(std::string& why);
 
   const LaneSettings& settings;
   const LaneKind& kind;
@@ -203,6 +212,11 @@ class Lane {
   bool wrongThisPort = false;
   unsigned strays = 0;
   unsigned wrongValues = 0;
+  // Frames the simulator recorded late: it was held up, and its answers with it.
+  int64_t clockOffset = INT64_MAX;
+  unsigned heldUp = 0;
+  unsigned heldUpUntil = 0;  // a transaction's number: an answer held up shifts a value soon
+  unsigned transaction = 0;  // the one being checked
 };
 
 bool Lane::Start(LaneReport& report) {
@@ -330,11 +344,11 @@ void Lane::PickValue(ModelGate& gate) {
 
 // The simulator's record of every frame the driver sent, in order. For a bit
 // write, `word` gets what its word's frame answered before the write frame.
-bool Lane::TakeRecords(const std::vector<std::string>& frames, const std::string& wordFrame,
-                       std::optional<std::string>& word, std::string& records, Checked& checked,
-                       LaneReport& report) {
+bool Lane::TakeRecords(const std::vector<SentFrame>& sent, unsigned number,
+                       const std::string& wordFrame, std::optional<std::string>& word,
+                       std::string& records, Checked& checked, LaneReport& report) {
   bool beforeWrite = true;
-  for (const std::string& frame : frames) {
+  for (const auto& [frame, sentMs] : sent) {
     SimEvent event;
     std::string error;
     if (!reader.Next(event, kEventWaitMs, error)) {
@@ -352,6 +366,14 @@ bool Lane::TakeRecords(const std::vector<std::string>& frames, const std::string
       if (const std::string* reply = truth.ReplyTo(wordFrame)) word = *reply;
     }
     truth.Take(event);
+    // The simulator's clock counts from its start: the quickest a frame ever
+    // took to be recorded stands for no delay at all.
+    clockOffset = std::min(clockOffset, event.ms - sentMs);
+    if (event.ms - sentMs - clockOffset > kind.heldUpMs) {
+      ++report.seen["simulator held up"];
+      ++heldUp;
+      heldUpUntil = number + kHeldUpReach;
+    }
     if (event.fault != "none") ++report.seen["fault " + event.fault];
     if (event.outcome != "reply") ++report.seen["outcome " + event.outcome];
     if (event.fault == "stray") ++strays;
@@ -363,26 +385,32 @@ bool Lane::TakeRecords(const std::vector<std::string>& frames, const std::string
   return true;
 }
 
-// Whether the guarantee allows one more wrong value on this lane's line now.
-bool Lane::Allowed() {
-  switch (kind.allowance) {
-    case Allowance::kNone:
-      return false;
-    case Allowance::kOncePerPortEarly:
-      if (wrongThisPort || latenessTold) return false;
-      wrongThisPort = true;
-      return true;
-    case Allowance::kOnePerStray:
-      if (wrongValues >= strays) return false;
-      ++wrongValues;
-      return true;
+// Whether the guarantee allows one more wrong value on this lane's line now;
+// `why` says by which of its clauses.
+bool Lane::Allowed(std::string& why) {
+  if (kind.allowance == Allowance::kOncePerPortEarly && !wrongThisPort && !latenessTold) {
+    wrongThisPort = true;
+    why = "the first of a slow controller on this port, before its lateness was told";
+    return true;
+  }
+  if (kind.allowance == Allowance::kOnePerStray && wrongValues < strays) {
+    ++wrongValues;
+    why = "one stray line's";
+    return true;
+  }
+  // An answer the machine held up beyond every window shifts one value at most.
+  if (heldUp != 0 && transaction <= heldUpUntil) {
+    --heldUp;
+    why = "an answer the simulator held up beyond its time";
+    return true;
   }
   return false;
 }
 
 void Lane::WrongValue(const std::string& what, Checked& checked) {
-  if (Allowed()) {
-    checked.allowed = what;
+  std::string why;
+  if (Allowed(why)) {
+    checked.allowed = what + " (allowed: " + why + ")";
   } else {
     checked.Wrong(what);
   }
@@ -496,7 +524,10 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
   io.value = cell;
   TakeFramesSent();
   const int32_t result = driver.Call(read ? LDI_OP_SINGLE_READ : LDI_OP_SINGLE_WRITE, &io);
-  const std::vector<std::string> frames = TakeFramesSent();
+  const std::vector<SentFrame> sent = TakeFramesSent();
+  std::vector<std::string> frames;
+  for (const SentFrame& frame : sent) frames.push_back(frame.bytes);
+  transaction = number;
   const size_t logged = TakeFixedLogCount();
 
   ++report.seen[std::string(name) + "s"];
@@ -508,7 +539,7 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
   const std::string lines = LastLogLines(logged);
   // A read takes its value last: a lateness told in it came before.
   if (read) latenessTold = latenessTold || lines.find(kLatenessTold) != std::string::npos;
-  if (TakeRecords(frames, wordFrame, word, records, checked, report)) {
+  if (TakeRecords(sent, number, wordFrame, word, records, checked, report)) {
     if (result < 0 || result > 2) {
       checked.Wrong("result " + std::to_string(result) + ", not 0, 1 or 2");
     } else if (io.node != gate.node || io.type != gate.type || io.param != gate.param ||

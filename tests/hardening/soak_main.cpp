@@ -40,7 +40,7 @@ struct Settings {
   uint64_t seed = 0;
   bool seedGiven = false;
   unsigned transactions = 20000;
-  unsigned lanes = 12;
+  unsigned lanes = 18;
   std::vector<unsigned> kinds;
   std::string kindsText;
 };
@@ -82,7 +82,7 @@ bool ParseArguments(int argc, char** argv, Settings& settings) {
     } else if (name == "--transactions" && Number(argv[i + 1], value) && value > 0 &&
                value <= 100000000) {
       settings.transactions = static_cast<unsigned>(value);
-    } else if (name == "--lanes" && Number(argv[i + 1], value) && value > 0 && value <= 24) {
+    } else if (name == "--lanes" && Number(argv[i + 1], value) && value > 0 && value <= 36) {
       settings.lanes = static_cast<unsigned>(value);
     } else if (name == "--kinds" && settings.kinds.empty() &&
                ParseKinds(argv[i + 1], settings.kinds)) {
@@ -124,11 +124,11 @@ unsigned Faults(const LaneReport& report) {
 void PrintLane(unsigned lane, const LaneReport& report) {
   std::printf(
       "soak: lane %2u %-6s %6u transactions in %5.0f s (%5.1f/s), results 0/1/2: %u/%u/%u, "
-      "faults %u, ports %u, strays %u, wrong values allowed %u\n",
+      "faults %u, ports %u, strays %u, held up %u, wrong values allowed %u\n",
       lane, report.kind.c_str(), report.done, report.seconds,
       report.seconds > 0 ? report.done / report.seconds : 0.0, Seen(report, "result 0"),
       Seen(report, "result 1"), Seen(report, "result 2"), Faults(report),
-      Seen(report, "ports opened"), Seen(report, "fault stray"),
+      Seen(report, "ports opened"), Seen(report, "fault stray"), Seen(report, "simulator held up"),
       Seen(report, "wrong value the guarantee allows"));
 }
 
@@ -208,19 +208,16 @@ int main(int argc, char** argv) {
   for (const auto& [what, count] : seen) std::printf("  %-34s %u\n", what.c_str(), count);
   std::printf("soak: %u transactions in %.0f s: %s\n", done, seconds,
               verdict == Verdict::kPassed ? "passed" : "FAILED");
-  if (verdict == Verdict::kWrongValue) {
-    std::printf(
-        "soak: a wrong value, or a thing no timing explains: the driver's fault, no rerun. "
-        "The same seed repeats each lane's transactions and faults:\n");
+  if (verdict != Verdict::kPassed) {
+    const bool wrong = verdict == Verdict::kWrongValue;
+    std::printf("%s",
+                wrong ? "soak: a wrong value, or a thing no timing explains: the driver's fault, "
+                        "no rerun. The same seed repeats each lane's transactions and faults:\n"
+                      : "soak: frames or results the rules do not give; a stalled machine can "
+                        "cause them (a reply held up past its window), so run again with the "
+                        "seed:\n");
     PrintRepeat(argv[0], settings);
-    return kExitWrongValue;
-  }
-  if (verdict == Verdict::kLineMismatch) {
-    std::printf(
-        "soak: frames or results the rules do not give; a stalled machine can cause them (a "
-        "reply held up past its window), so run again with the seed:\n");
-    PrintRepeat(argv[0], settings);
-    return kExitMismatch;
+    return wrong ? kExitWrongValue : kExitMismatch;
   }
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
