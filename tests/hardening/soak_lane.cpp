@@ -38,6 +38,8 @@ constexpr int kAttempts = 3;
 // An answer held up shifts the value of a read soon after: of the transaction
 // it came in, or of one of the next two (writes read nothing).
 constexpr unsigned kHeldUpReach = 2;
+// The wrong values allowed that a lane tells in full; the rest it counts.
+constexpr unsigned kAllowedShown = 3;
 // The driver tells a lateness it heard with this, from AwaitQuietLine or ReadReply.
 constexpr const char* kLatenessTold = "replies come ";
 
@@ -557,8 +559,8 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
                            ", result " + std::to_string(result) + ": ";
   const std::string shown = "\nthe simulator's records of it:\n" + records +
                             "the driver's log lines of it (the last kept):\n" + lines;
-  if (!checked.allowed.empty()) {
-    ++report.seen["wrong value the guarantee allows"];
+  if (!checked.allowed.empty() &&
+      ++report.seen["wrong value the guarantee allows"] <= kAllowedShown) {
     report.allowed.push_back(told + checked.allowed + shown);
   }
   latenessTold = latenessTold || lines.find(kLatenessTold) != std::string::npos;

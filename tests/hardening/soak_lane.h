@@ -39,7 +39,7 @@ struct LaneReport {
   unsigned done = 0;
   double seconds = 0;
   std::string failure;                   // what went wrong, with the records that show it
-  std::vector<std::string> allowed;      // the wrong values the guarantee allows, each told
+  std::vector<std::string> allowed;      // the first wrong values the guarantee allows, told
   std::map<std::string, unsigned> seen;  // transactions, results, faults met
 };
 
