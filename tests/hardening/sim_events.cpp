@@ -77,6 +77,7 @@ bool ParseSimEvent(const std::string& line, SimEvent& event) {
   event.line = line;
   try {
     event.seq = std::stoull(fields[0]);
+    event.ms = std::stoll(fields[1]);
     event.delayMs = std::stoi(fields[6]);
   } catch (...) {
     return false;

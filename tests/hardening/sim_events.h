@@ -11,9 +11,10 @@ namespace tcudv::test {
 
 struct SimEvent {
   uint64_t seq = 0;
+  int64_t ms = 0;       // when it was received, since the simulator began serving
   std::string frame;    // as received
   std::string outcome;  // reply, applied, no-node, silent, unanswered, ignored
-  std::string fault;    // none, hash, garbage, drop, cut, long, delay, nul
+  std::string fault;    // none, hash, garbage, drop, cut, long, delay, nul, stray
   int delayMs = 0;      // how long after the frame its reply goes out
   std::string reply;    // the exact bytes, empty when none
   std::string line;     // the record as written, for reports

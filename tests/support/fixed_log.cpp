@@ -7,7 +7,7 @@
 namespace tcudv::test {
 namespace {
 
-constexpr size_t kKept = 24;
+constexpr size_t kKept = 64;
 constexpr size_t kLineSize = 512;
 
 thread_local char lines[kKept][kLineSize];

@@ -7,7 +7,7 @@ namespace tcudv::sim {
 namespace {
 
 constexpr const char* kNames[kFaultKinds] = {"hash", "garbage", "drop", "cut",
-                                             "long", "delay",   "nul"};
+                                             "long", "delay",   "nul",  "stray"};
 
 // Replies a controller gives for a value it cannot show.
 constexpr const char* kHashReplies[] = {" #\r\n", " ####\r\n", " #### \r\n"};
@@ -15,6 +15,9 @@ constexpr char kGarbageFirst[] = {'?', 'X', '*', '>', '0'};
 // A long line is 41 to 64 bytes before its CR LF: past the 40 the driver's reader takes.
 constexpr size_t kLongMin = 41;
 constexpr size_t kLongSpan = 24;
+// A stray line holds a value of four digits, which no reply of the same line need hold.
+constexpr uint64_t kStrayLowest = 1000;
+constexpr uint64_t kStraySpan = 9000;
 
 }  // namespace
 
@@ -40,7 +43,7 @@ std::string ParseFaultRates(std::string_view setting, FaultRates& rates) {
         equals == std::string_view::npos ? std::nullopt : FindFault(item.substr(0, equals));
     if (!fault) {
       return "--fault-rate: bad item '" + std::string(item) +
-             "' (KIND=RATE, KIND one of hash, garbage, drop, cut, long, delay, nul)";
+             "' (KIND=RATE, KIND one of hash, garbage, drop, cut, long, delay, nul, stray)";
     }
     const std::string_view text = item.substr(equals + 1);
     double rate = -1.0;
@@ -122,6 +125,10 @@ void FaultInjector::Inject(const std::string& reply, FaultedReply& out) {
     case Fault::kNul:
       // Behind the sign place and before the CR LF: the reply still looks like one.
       if (reply.size() > 3) out.bytes[1 + DrawBelow(reply.size() - 3)] = '\0';
+      break;
+    case Fault::kStray:
+      out.stray = " " + std::to_string(kStrayLowest + DrawBelow(kStraySpan)) + "\r\n";
+      out.strayAt = Draw();
       break;
   }
 }

@@ -20,9 +20,10 @@ enum class Fault : int {
   kLong,      // more than 40 bytes before CR LF
   kDelay,     // the reply comes after the late-reply delay
   kNul,       // one byte of the value a NUL, as a break or framing error reads
+  kStray,     // the reply, and a line that no frame asked for
 };
 
-inline constexpr int kFaultKinds = 7;
+inline constexpr int kFaultKinds = 8;
 
 // The word options and the event log use: "hash", ..., "nul", and "none".
 const char* FaultName(Fault fault);
@@ -36,8 +37,10 @@ std::string ParseFaultRates(std::string_view setting, FaultRates& rates);
 
 struct FaultedReply {
   Fault fault = Fault::kNone;
-  std::string bytes;  // what goes on the line; empty for a dropped reply
-  bool late = false;  // to be sent after the late-reply delay instead of the usual one
+  std::string bytes;   // what goes on the line; empty for a dropped reply
+  bool late = false;   // to be sent after the late-reply delay instead of the usual one
+  std::string stray;   // an unasked line besides the reply, for the stray fault
+  double strayAt = 0;  // when it goes, as a part of the late-reply delay after the frame: 0 to 1
 };
 
 class FaultInjector {

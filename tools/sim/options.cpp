@@ -366,9 +366,11 @@ Faults (seeded, so a run can be repeated):
                        character), drop (no reply), cut (part of it, then
                        silence), long (more than 40 bytes before CR LF),
                        delay (sent after --fault-delay), nul (one byte of
-                       the value a NUL, as a break or framing error)
-  --fault-delay MS     how late a reply with the delay fault comes (default
-                       500)
+                       the value a NUL, as a break or framing error), stray
+                       (the reply, and an unasked line at a random time up
+                       to --fault-delay after the frame)
+  --fault-delay MS     how late a reply with the delay fault comes, and the
+                       latest a stray line comes (default 500)
   --echo               every byte received goes straight back first, as from
                        a two-wire RS-485 adapter without echo suppression
 

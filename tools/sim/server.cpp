@@ -109,7 +109,14 @@ bool Loop::TakeInput() {
     context_.events.Record(SinceStart(now), item, t);
     context_.log.Write(ReceivedText(item, t));
     if (!t.reply.empty()) {
-      pending_.emplace(now + std::chrono::milliseconds(t.delayMs), PendingReply{t.reply, t.fault});
+      // Beside a stray line, the reply itself is whole and in time.
+      const Fault replyFault = t.stray.empty() ? t.fault : Fault::kNone;
+      pending_.emplace(now + std::chrono::milliseconds(t.delayMs),
+                       PendingReply{t.reply, replyFault});
+    }
+    if (!t.stray.empty()) {
+      pending_.emplace(now + std::chrono::milliseconds(t.strayDelayMs),
+                       PendingReply{t.stray, t.fault});
     }
   }
   WriteState();

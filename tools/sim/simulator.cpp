@@ -100,6 +100,8 @@ Transaction Simulator::Read(const NodeState& node, ValueId id) {
   t.fault = faulted.fault;
   t.reply = faulted.bytes;
   t.delayMs = faulted.late ? config_.lateDelayMs : config_.delayMs;
+  t.stray = faulted.stray;
+  t.strayDelayMs = static_cast<int>(faulted.strayAt * config_.lateDelayMs);
   return t;
 }
 

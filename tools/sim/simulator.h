@@ -46,6 +46,8 @@ struct Transaction {
   Fault fault = Fault::kNone;
   std::string reply;  // the exact bytes to send
   int delayMs = 0;    // how long after the frame they go out
+  std::string stray;  // a line no frame asked for, with the stray fault
+  int strayDelayMs = 0;
 };
 
 class Simulator {

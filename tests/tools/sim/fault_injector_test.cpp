@@ -84,6 +84,13 @@ TEST(SimFaultInjector, EachFaultHasItsShape) {
                 r.bytes.substr(0, nul) == kReply.substr(0, nul) &&
                 r.bytes.substr(nul + 1) == kReply.substr(nul + 1);
        }},
+      {Fault::kStray,
+       [](const FaultedReply& r) {
+         return r.bytes == kReply && r.stray.size() == 7 && r.stray[0] == ' ' &&
+                r.stray[1] != '0' &&
+                r.stray.find_first_not_of("0123456789", 1) == r.stray.size() - 2 &&
+                EndsWithCrLf(r.stray) && r.strayAt >= 0.0 && r.strayAt < 1.0;
+       }},
   };
   for (const Case& c : cases) {
     FaultInjector injector(5, Rates({{c.fault, 1.0}}));
@@ -93,6 +100,9 @@ TEST(SimFaultInjector, EachFaultHasItsShape) {
       ASSERT_TRUE(c.holds(r)) << FaultName(c.fault) << ": \"" << r.bytes << '"';
       if (c.fault != Fault::kDelay) {
         ASSERT_FALSE(r.late);
+      }
+      if (c.fault != Fault::kStray) {
+        ASSERT_EQ(r.stray, "");
       }
     }
   }

@@ -161,6 +161,30 @@ TEST(SimProcess, EchoHandsBackEveryByteBeforeTheReply) {
   EXPECT_EQ(sim.Stop(SIGINT), 0) << sim.Stderr();
 }
 
+// A stray line: the reply in time, and an unasked line of four digits within
+// the fault delay after the frame, before the reply when it is drawn early.
+TEST(SimProcess, StrayLineComesBesideTheReplyWithinTheFaultDelay) {
+  const Pty adapter;
+  ASSERT_TRUE(adapter.ok());
+  SimProcess sim(TCUDV_SIM_PATH, {"--device", adapter.path(), "--drift", "0", "--fault-rate",
+                                  "stray=1", "--fault-delay", "200", "--delay", "100"});
+  ASSERT_EQ(sim.SlavePath(), adapter.path()) << sim.Stderr();
+  for (int frame = 0; frame < 6; ++frame) {
+    const auto sent = Clock::now();
+    WriteAll(adapter.master(), "N01TA*");
+    const std::string lines = ReadBytes(adapter.master(), 12);
+    const auto took = Clock::now() - sent;
+    ASSERT_EQ(lines.size(), 12u) << lines;
+    const size_t reply = lines.find(" 21\r\n");
+    ASSERT_NE(reply, std::string::npos) << lines;
+    const std::string stray = lines.substr(0, reply) + lines.substr(reply + 5);
+    EXPECT_EQ(stray.size(), 7u) << lines;
+    EXPECT_EQ(stray.find_first_not_of("0123456789", 1), 5u) << lines;
+    EXPECT_LT(took, std::chrono::milliseconds(200) + kPatience / 10) << lines;
+  }
+  EXPECT_EQ(sim.Stop(SIGINT), 0) << sim.Stderr();
+}
+
 TEST(SimProcess, LinkReplacesOnlyADanglingLinkOfAnEarlierSimulator) {
   const std::string link = TempPath("stale");
   ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
