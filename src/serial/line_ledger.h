@@ -57,6 +57,7 @@ struct LineLedger {
   bool checking;        // a line believed on probation: the next give-up checks it
   bool checkHeard;      // a line came while checking
   bool silenceIsDeath;  // a check found that answers given up do not come
+  bool suspect;         // a line later than the late window: lines may be put to wrong frames
   char sent[kRequestBufferSize];  // the last frame, to know its echo and its retries
 };
 static_assert(sizeof(LineLedger) <= kPortNotesSize, "the line's ledger fits a port's notes");

@@ -108,6 +108,18 @@ void ReviveIfWindowTooShort(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs
   }
 }
 
+// A line later than the late window for the frame it answers in order shows
+// the window was too short: answers given up may be coming, and lines may have
+// been put to the wrong frames. Until the line has been quiet for the new
+// window after the newest frame, no line is believed and no owed answer counts
+// as in.
+void SuspectIfBeyondWindow(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs) {
+  if (l.openOwed) return;
+  const bool beyond = l.owed.count == 0 ? l.givenUp.count != 0
+                                        : lineTick - OldestTick(l.owed) > LateWindow(l, timeoutMs);
+  if (beyond) l.suspect = true;
+}
+
 // A line at lineTick answers the oldest owed frame.
 void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, LineNews& news) {
   if (l.owed.count != 0 && l.openOwed) {  // whatever the line held before the port opened
@@ -186,7 +198,7 @@ void ReplyTaken(LineLedger& l, const LineFacts& f, LineNews& news) {
   if (!l.lineTaken) return;
   l.lineTaken = false;
   const bool measured = l.lastKind != FrameKind::kNodeTest;
-  const bool proven = l.owed.count != 0 && OwedAllOf(l, l.sent, l.sentLength);
+  const bool proven = LineProven(l);
   const bool firstInTime = l.lastKind == FrameKind::kReadFirst && l.owed.count == 1 &&
                            !l.openOwed && InTime(l.lineTick - l.frameTick, f.timeoutMs);
   // Only a read's first line follows the give-up at once; a retry's is explained
@@ -209,7 +221,10 @@ void BytesHeard(LineLedger& l, const LineFacts& f, LineNews& news) {
   l.echoPossible = false;
   if (f.linesBegun != 0 && l.checking) l.checkHeard = true;
   const Came came = f.foundWaiting ? Came::kFound : Came::kHeard;
-  for (uint32_t i = 0; i < f.linesBegun; ++i) Account(l, f.now, f.timeoutMs, came, news);
+  for (uint32_t i = 0; i < f.linesBegun; ++i) {
+    if (came == Came::kHeard) SuspectIfBeyondWindow(l, f.now, f.timeoutMs);
+    Account(l, f.now, f.timeoutMs, came, news);
+  }
 }
 
 // Gives up every owed answer. A check of a line on probation ends here: what
@@ -221,6 +236,7 @@ void GiveUpOwed(LineLedger& l) {
     l.checkHeard = false;
     l.assumedWindow = 0;
   }
+  l.suspect = false;
   if (l.openOwed) {  // the open's is no frame of ours: nothing to remember of it
     PopOldestTick(l.owed);
     l.openOwed = false;
@@ -239,7 +255,8 @@ uint32_t LateWindow(const LineLedger& ledger, uint32_t timeoutMs) {
 }
 
 bool LineProven(const LineLedger& ledger) {
-  return ledger.owed.count != 0 && OwedAllOf(ledger, ledger.sent, ledger.sentLength);
+  return !ledger.suspect && ledger.owed.count != 0 &&
+         OwedAllOf(ledger, ledger.sent, ledger.sentLength);
 }
 
 LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts) {
@@ -260,6 +277,13 @@ LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts
       ledger.lineTick = facts.lineTick;
       ledger.echoPossible = false;
       GiveUpBeyondTestLateness(ledger, facts.lineTick, facts.timeoutMs);
+      // A retry's line is no sign when its own run explains it; the node
+      // test's says only that the line lives.
+      if (ledger.lastKind == FrameKind::kReadFirst ||
+          (ledger.lastKind == FrameKind::kReadAgain &&
+           !OwedAllOf(ledger, ledger.sent, ledger.sentLength))) {
+        SuspectIfBeyondWindow(ledger, facts.lineTick, facts.timeoutMs);
+      }
       ReviveIfWindowTooShort(ledger, facts.lineTick, facts.timeoutMs,
                              ledger.lastKind != FrameKind::kNodeTest);
       break;
@@ -310,13 +334,17 @@ uint32_t QuietAfterBytes(const LineLedger& l, const FrameAsk& a) {
 // A port just opened gives up what the line held before its first frame, of any kind.
 bool GivesUp(const LineLedger& l, const FrameAsk& a) {
   if (l.openOwed) return true;
-  return a.kind == FrameKind::kReadFirst && l.owed.count != 0 && !OwedAllOf(l, a.frame, a.length);
+  if (a.kind != FrameKind::kReadFirst) return false;
+  return l.suspect || (l.owed.count != 0 && !OwedAllOf(l, a.frame, a.length));
 }
 
 // A read's first line must be its own: answers owed for other frames are given
 // up only once the late window has passed since the newest of them.
 uint32_t OwedGivenUp(const LineLedger& l, const FrameAsk& a) {
-  return GivesUp(l, a) ? Remaining(NewestTick(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
+  if (!GivesUp(l, a)) return 0;
+  // A suspect port counts every frame's answer as owed.
+  const uint32_t newest = l.suspect || l.owed.count == 0 ? l.frameTick : NewestTick(l.owed);
+  return Remaining(newest, LateWindow(l, a.timeoutMs), a.now);
 }
 
 struct FrameRule {

@@ -134,10 +134,11 @@ const Row kRows[] = {
       {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
       {kFirst, "N03TB*", 0, 5, 40, REPLY_OK},
       // An answer given up that comes after all, when none is owed, is told
-      // as the given-up frame's.
+      // as the given-up frame's; the window was too short, so the frame
+      // waits the new one (448 ms) after the newest frame.
       {kFirst, "N01TB*", 0, 300, 40, REPLY_FAILED},
       {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
-      {kFirst, "N02TB*", 300, 5, 300, REPLY_OK}},
+      {kFirst, "N02TB*", 300, 5, 433, REPLY_OK}},
      {},
      {"LDIYY> AwaitQuietLine() replies come 299 ms after their frame",
       "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
