@@ -56,6 +56,9 @@ class PtyHost : public testing::Test {
   int32_t Read(LdiGateIo& io) { return Call(LDI_OP_SINGLE_READ, &io); }
   int32_t Write(LdiGateIo& io) { return Call(LDI_OP_SINGLE_WRITE, &io); }
 
+  // For a failure's message: the driver's log, then what crossed the line and when.
+  std::string Record();
+
   PtyController controller_;
   DriverInstance driver_{{}, 4711};  // no initialisation file of that number
   Workspace& ws_ = driver_.workspace;
@@ -79,6 +82,12 @@ inline float FloatOf(const uint8_t (&cell)[4]) {
 
 inline uint16_t WordOf(const uint8_t (&cell)[4]) {
   return static_cast<uint16_t>(cell[2] | cell[3] << 8);
+}
+
+inline std::string PtyHost::Record() {
+  std::string record = "driver log:\n";
+  for (const std::string& text : TransactionLog()) record += "  " + text + "\n";
+  return record + "controller:\n" + controller_.Transcript();
 }
 
 }  // namespace tcudv::test

@@ -146,16 +146,19 @@ TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
     LdiGateIo io = Gate(gate.address, LDI_KIND_FLOAT, cell);
     const int32_t result = Read(io);
     if (result == 0) {
-      EXPECT_EQ(FloatOf(cell), gate.value) << gate.address << " got another gate's value";
+      EXPECT_EQ(FloatOf(cell), gate.value) << gate.address << " got another gate's value\n"
+                                           << Record();
     } else {
       // 1 when the node test's own reply happened to come in time.
       EXPECT_TRUE(result == 1 || result == 2) << gate.address << " result " << result;
     }
   }
   const Texts log = TransactionLog();
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-    return line.find("replies come") != std::string::npos;
-  })) << "the replies came in time: nothing was shown";
+  EXPECT_TRUE(std::any_of(
+      log.begin(), log.end(),
+      [](const std::string& line) { return line.find("replies come") != std::string::npos; }))
+      << "the replies came in time: nothing was shown\n"
+      << Record();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));
@@ -287,7 +290,7 @@ TEST_P(PtyCascade, OneVeryLateReplyShiftsAtMostOneValue) {
     LdiGateIo io = Gate(address, LDI_KIND_FLOAT, cell);
     if (Read(io) == 0 && FloatOf(cell) != 100.0f + static_cast<float>(node)) ++wrong;
   }
-  EXPECT_LE(wrong, 1);
+  EXPECT_LE(wrong, 1) << Record();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyCascade, testing::Values(0, 20));
