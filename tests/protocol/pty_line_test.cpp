@@ -41,7 +41,7 @@ std::string SetAddress(int node) {
 }
 
 std::string Frame(int node, const char* command) {
-  char frame[16];
+  char frame[32];
   std::snprintf(frame, sizeof frame, "N%02d%s*", node, command);
   return frame;
 }
