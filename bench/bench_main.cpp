@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "dead_node.h"
+#include "line_costs.h"
 #include "side_by_side.h"
 #include "summary.h"
 #include "syscall_run.h"
 
 namespace {
-constexpr int kDeadNodeReads = 9;  // each line is the median of nine reads
+constexpr int kLineCostReads = 9;  // each line is the median of nine reads
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   PrintSummary(measured, syscallsPath);
-  if (!PrintDeadNodeReads(kDeadNodeReads, error)) {
-    std::fprintf(stderr, "the failing reads cannot run: %s\n", error.c_str());
+  if (!PrintLineCosts(kLineCostReads, error)) {
+    std::fprintf(stderr, "the line costs cannot run: %s\n", error.c_str());
     return 1;
   }
   for (const Measured& m : measured) {

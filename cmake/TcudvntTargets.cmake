@@ -1,6 +1,8 @@
-# Warnings of all our own code: every target of ours links this.
+# Warnings of all our own code: every target of ours links this. Only the line
+# mutants' build turns the errors off: a deliberate fault is no code to keep.
+option(TCUDVNT_WERROR "warnings of our code fail its build" ON)
 add_library(tcudvnt_warnings INTERFACE)
-target_compile_options(tcudvnt_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(tcudvnt_warnings INTERFACE -Wall -Wextra $<$<BOOL:${TCUDVNT_WERROR}>:-Werror>)
 
 # The driver's code rules: no exceptions, no RTTI, symbols hidden unless marked.
 add_library(tcudvnt_driver_code INTERFACE)

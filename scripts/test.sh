@@ -46,6 +46,9 @@ for preset in "${presets[@]}"; do
   show_skips "$preset"
 done
 
+step "line mutants: each deliberate change of the line's rules fails a test"
+bash scripts/line_mutants.sh
+
 step "guest: the driver on the kernel's 8250 and ftdi_sio drivers, in a qemu guest"
 bash tests/guest/guest_test.sh build/native
 

@@ -34,12 +34,10 @@ int32_t BuildWriteReq(LdiGateIo& io, char* request, size_t requestSize, uint32_t
     HostLog(kLogInfo, "LDIYY> Block write not possible.");
     return LDI_REFUSED;
   }
-  WriteFrameStart(request, requestSize, io.node);
-  char* const command = request + kCommandOffset;
-  const size_t commandSize = requestSize - kCommandOffset;
   const ParamFlags flags = kParameters[io.param].flags;
   const char* const valueId = kParameters[io.param].valueId;
 
+  // The value first: a bit write reads its word, through the same request buffer.
   float value = 0;
   bool hasValue = true;
   if (io.type == LDI_TYPE_FLOAT) {
@@ -52,6 +50,10 @@ int32_t BuildWriteReq(LdiGateIo& io, char* request, size_t requestSize, uint32_t
   } else {
     hasValue = false;
   }
+
+  WriteFrameStart(request, requestSize, io.node);
+  char* const command = request + kCommandOffset;
+  const size_t commandSize = requestSize - kCommandOffset;
 
   if (flags.Has(PF_RESET)) {
     std::snprintf(command, commandSize, "R%s*", valueId);

@@ -46,8 +46,8 @@ int32_t ReadReply(char* buffer, size_t bufferSize, CommHandle handle, size_t* te
 // frame's answer stays owed, as it does for a line without a value.
 void ReportReply(CommHandle handle, bool holdsValue);
 
-// Before a port closes: listens until every answer owed has come or is written
-// off, so that no later open of the line, here or in another process, takes one.
+// Before a port closes: listens until every answer owed has come or is given
+// up, so that no later open of the line, here or in another process, takes one.
 void AwaitOwedAnswers(CommHandle handle);
 
 }  // namespace tcudv

@@ -11,11 +11,11 @@
 
 namespace tcudv {
 
-// Frames whose answer is owed, and frames written off, remembered by time.
+// Frames whose answer is owed, and frames whose answer was given up, remembered by time.
 inline constexpr uint8_t kTicksKept = 8;
 
 enum class FrameKind : uint8_t {
-  kReadFirst,  // a read's first frame: owed answers of other frames are written off before it
+  kReadFirst,  // a read's first frame: owed answers of other frames are given up before it
   kReadAgain,  // a read's further attempts
   kNodeTest,   // the node test's reads of TMP: any line says the node lives
   kWrite,      // no line is read after it
@@ -39,8 +39,9 @@ struct LineLedger {
   uint32_t lineTick;       // the first byte of the line ReadReply read, until its verdict
   uint32_t timeoutMs;      // the reply time-out when the last frame went
   uint32_t testLateness;   // how late an answer the node test's line would be, if not its own
+  uint32_t lastGivenUp;    // the oldest frame the last give-up gave up
   FrameTicks owed;         // frames whose answer has not come, oldest first
-  FrameTicks writtenOff;   // frames whose owed answer was given up, newest kept
+  FrameTicks givenUp;      // frames whose owed answer was given up, newest kept
   uint8_t sameRun;         // the newest frames that are the last frame, byte for byte
   uint8_t inTime;          // first replies in time in a row
   FrameKind lastKind;      // the last frame's
@@ -53,7 +54,7 @@ struct LineLedger {
   bool lineCut;         // the last reply was too long: its rest, to its CR LF, is no new line
   bool cutAtCr;         // ... and the last byte read of it was the CR
   bool probation;       // answers were given up and nothing believed since
-  bool checking;        // a line believed on probation: the next write-off checks it
+  bool checking;        // a line believed on probation: the next give-up checks it
   bool checkHeard;      // a line came while checking
   bool silenceIsDeath;  // a check found that answers given up do not come
   char sent[kRequestBufferSize];  // the last frame, to know its echo and its retries

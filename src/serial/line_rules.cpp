@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "serial/frame_ticks.h"
+
 namespace tcudv {
 namespace {
 
@@ -14,40 +16,6 @@ inline constexpr uint32_t kStartWindows = 2;
 // answers seconds late, and a window that long would hold every frame back.
 inline constexpr uint32_t kLatenessCapMs = 2000;
 inline constexpr uint32_t kLatenessCapWindows = 4;
-
-// ---- frame times, oldest first ----
-
-uint8_t Kept(const FrameTicks& ticks) {
-  return std::min(ticks.count, kTicksKept);
-}
-
-uint32_t Oldest(const FrameTicks& ticks) {
-  return ticks.tick[ticks.first];
-}
-
-uint32_t Newest(const FrameTicks& ticks) {
-  return ticks.tick[(ticks.first + Kept(ticks) - 1) % kTicksKept];
-}
-
-void Push(FrameTicks& ticks, uint32_t tick) {
-  const uint8_t kept = Kept(ticks);
-  if (kept < kTicksKept) {
-    ticks.tick[(ticks.first + kept) % kTicksKept] = tick;
-  } else {
-    ticks.tick[ticks.first] = tick;
-    ticks.first = (ticks.first + 1) % kTicksKept;
-  }
-  if (ticks.count < UINT8_MAX) ++ticks.count;
-}
-
-// Frames beyond those kept were older still: the oldest kept stands in for them.
-uint32_t PopOldest(FrameTicks& ticks) {
-  const uint32_t tick = Oldest(ticks);
-  if (ticks.count <= kTicksKept) ticks.first = (ticks.first + 1) % kTicksKept;
-  --ticks.count;
-  if (ticks.count == 0) ticks.first = 0;
-  return tick;
-}
 
 uint32_t Remaining(uint32_t since, uint32_t wanted, uint32_t now) {
   const uint32_t passed = now - since;
@@ -62,9 +30,10 @@ uint32_t LatenessCap(uint32_t timeoutMs) {
   return std::max(kLatenessCapMs, kLatenessCapWindows * timeoutMs);
 }
 
-// The late window that covers a lateness, with a margin for the controller's jitter.
+// The late window that covers a lateness, with a margin for the controller's jitter
+// and a busy machine's.
 uint32_t Grown(uint32_t lateness, uint32_t timeoutMs) {
-  return lateness + std::max(timeoutMs, lateness / 4);
+  return lateness + std::max(timeoutMs, lateness / 2);
 }
 
 bool SameAsLast(const LineLedger& l, const char* frame, uint8_t length) {
@@ -82,14 +51,14 @@ bool OwedAllOf(const LineLedger& l, const char* frame, uint8_t length) {
 void Revive(LineLedger& l, uint32_t lineTick, uint32_t from, uint32_t within) {
   FrameTicks all{};
   FrameTicks kept{};
-  while (l.writtenOff.count != 0) {
-    const uint32_t tick = PopOldest(l.writtenOff);
+  while (l.givenUp.count != 0) {
+    const uint32_t tick = PopOldestTick(l.givenUp);
     const bool mayCome = tick - from < UINT32_MAX / 2 && lineTick - tick <= within;
-    Push(mayCome ? all : kept, tick);
+    PushTick(mayCome ? all : kept, tick);
   }
-  l.writtenOff = kept;
+  l.givenUp = kept;
   FrameTicks owed = l.owed;
-  while (owed.count != 0) Push(all, PopOldest(owed));
+  while (owed.count != 0) PushTick(all, PopOldestTick(owed));
   l.owed = all;
 }
 
@@ -118,7 +87,8 @@ void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, L
 }
 
 // A line that comes when no answer is owed is a given-up frame's after all, if
-// any may still answer: the window that gave them up was too short. One that
+// one of the last give-up may still answer: the window that gave them up was
+// too short (those given up before had a whole read's time to answer). One that
 // the window says cannot be the oldest owed frame's shows it too short as well:
 // frames given up within the window it needs may answer first. `measured` is
 // false for a line the node test took: it says only that the line lives, and a
@@ -126,22 +96,22 @@ void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, L
 void ReviveIfWindowTooShort(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, bool measured) {
   if (l.openOwed) return;
   const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.writtenOff.count != 0 && lineTick - Oldest(l.writtenOff) > cap) PopOldest(l.writtenOff);
-  if (l.writtenOff.count == 0) return;
+  while (l.givenUp.count != 0 && lineTick - OldestTick(l.givenUp) > cap) PopOldestTick(l.givenUp);
+  if (l.givenUp.count == 0) return;
   if (l.owed.count == 0) {
-    Revive(l, lineTick, Oldest(l.writtenOff), cap);
+    Revive(l, lineTick, l.lastGivenUp, cap);
     return;
   }
-  const uint32_t lateness = lineTick - Oldest(l.owed);
+  const uint32_t lateness = lineTick - OldestTick(l.owed);
   if (measured && lateness > LateWindow(l, timeoutMs)) {
-    Revive(l, lineTick, Oldest(l.writtenOff), Grown(lateness, timeoutMs));
+    Revive(l, lineTick, OldestTick(l.givenUp), Grown(lateness, timeoutMs));
   }
 }
 
 // A line at lineTick answers the oldest owed frame.
 void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, LineNews& news) {
   if (l.owed.count != 0 && l.openOwed) {  // whatever the line held before the port opened
-    PopOldest(l.owed);
+    PopOldestTick(l.owed);
     l.openOwed = false;
     return;
   }
@@ -152,7 +122,7 @@ void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, Li
     news.stray = true;
     return;
   }
-  const uint32_t owner = PopOldest(l.owed);
+  const uint32_t owner = PopOldestTick(l.owed);
   const uint32_t lateness = lineTick - owner;
   if (measured && lateness <= LatenessCap(timeoutMs)) {
     Measure(l, lateness, timeoutMs, came == Came::kHeard, news);
@@ -168,28 +138,30 @@ void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, Li
 void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs) {
   if (l.testLateness == 0) return;
   const uint32_t window = std::max(LateWindow(l, timeoutMs), Grown(l.testLateness, timeoutMs));
-  while (l.owed.count != 0 && lineTick - Oldest(l.owed) > window) {
-    Push(l.writtenOff, PopOldest(l.owed));
+  while (l.owed.count != 0 && lineTick - OldestTick(l.owed) > window) {
+    PushTick(l.givenUp, PopOldestTick(l.owed));
   }
 }
 
-// The first line believed after answers were given up may be the oldest of
-// them, later than every window that gave them up: its frame's own answer then
+// The first line a read's first frame takes after answers were given up may be
+// the oldest of them, later than every window that gave them up: its frame's own answer then
 // still comes, as do the others given up. They are owed again, the line
-// answers the oldest, and the next write-off waits out the lateness that would
+// answers the oldest, and the next give-up waits out the lateness that would
 // mean. If nothing comes in that wait, answers given up are a dead node's.
-void TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
+// False when there is nothing to assume: the line then answers as any other.
+bool TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
   l.probation = false;
   const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.writtenOff.count != 0 && l.lineTick - Oldest(l.writtenOff) > cap) {
-    PopOldest(l.writtenOff);
+  while (l.givenUp.count != 0 && l.lineTick - OldestTick(l.givenUp) > cap) {
+    PopOldestTick(l.givenUp);
   }
-  if (l.silenceIsDeath || l.writtenOff.count == 0) return;
-  const uint32_t oldest = Oldest(l.writtenOff);
+  if (l.silenceIsDeath || l.givenUp.count == 0) return false;
+  const uint32_t oldest = OldestTick(l.givenUp);
   l.assumedWindow = Grown(l.lineTick - oldest, timeoutMs);
   l.checking = true;
   Revive(l, l.lineTick, oldest, cap);
-  PopOldest(l.owed);
+  PopOldestTick(l.owed);
+  return true;
 }
 
 void FrameSent(LineLedger& l, const LineFacts& f) {
@@ -197,7 +169,7 @@ void FrameSent(LineLedger& l, const LineFacts& f) {
       SameAsLast(l, f.frame, f.length) ? static_cast<uint8_t>(std::min(l.sameRun + 1, 255)) : 1;
   l.sentLength = std::min<uint8_t>(f.length, sizeof l.sent);
   std::memcpy(l.sent, f.frame, l.sentLength);
-  Push(l.owed, f.now);
+  PushTick(l.owed, f.now);
   if (f.kind == FrameKind::kReadFirst) l.testLateness = 0;
   l.frameTick = f.now;
   l.timeoutMs = f.timeoutMs;
@@ -217,9 +189,10 @@ void ReplyTaken(LineLedger& l, const LineFacts& f, LineNews& news) {
   const bool proven = l.owed.count != 0 && OwedAllOf(l, l.sent, l.sentLength);
   const bool firstInTime = l.lastKind == FrameKind::kReadFirst && l.owed.count == 1 &&
                            !l.openOwed && InTime(l.lineTick - l.frameTick, f.timeoutMs);
-  if (l.probation && proven && measured) {
-    TakeOnProbation(l, f.timeoutMs);
-  } else {
+  // Only a read's first line follows the give-up at once; a retry's is explained
+  // by its own earlier attempts, whose lateness the retry rule takes.
+  const bool onProbation = l.probation && proven && l.lastKind == FrameKind::kReadFirst;
+  if (!(onProbation && TakeOnProbation(l, f.timeoutMs))) {
     Account(l, l.lineTick, f.timeoutMs, measured ? Came::kTaken : Came::kUnmeasured, news);
   }
   if (!firstInTime || l.checking || ++l.inTime < kRepliesInTime) return;
@@ -241,7 +214,7 @@ void BytesHeard(LineLedger& l, const LineFacts& f, LineNews& news) {
 
 // Gives up every owed answer. A check of a line on probation ends here: what
 // its wait heard was measured; if it heard nothing, given-up answers do not come.
-void WriteOff(LineLedger& l) {
+void GiveUpOwed(LineLedger& l) {
   if (l.checking) {
     if (!l.checkHeard) l.silenceIsDeath = true;
     l.checking = false;
@@ -249,12 +222,13 @@ void WriteOff(LineLedger& l) {
     l.assumedWindow = 0;
   }
   if (l.openOwed) {  // the open's is no frame of ours: nothing to remember of it
-    PopOldest(l.owed);
+    PopOldestTick(l.owed);
     l.openOwed = false;
   }
   if (l.owed.count == 0) return;
   l.probation = true;
-  while (l.owed.count != 0) Push(l.writtenOff, PopOldest(l.owed));
+  l.lastGivenUp = OldestTick(l.owed);
+  while (l.owed.count != 0) PushTick(l.givenUp, PopOldestTick(l.owed));
 }
 
 }  // namespace
@@ -276,7 +250,7 @@ LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts
       ledger.hasFrame = true;
       ledger.frameTick = facts.now;
       ledger.openOwed = true;
-      Push(ledger.owed, facts.now);
+      PushTick(ledger.owed, facts.now);
       break;
     case LineEvent::kFrameSent:
       FrameSent(ledger, facts);
@@ -308,7 +282,7 @@ LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts
       BytesHeard(ledger, facts, news);
       break;
     case LineEvent::kQuietWaitEnded:
-      if (facts.writeOff) WriteOff(ledger);
+      if (facts.givesUp) GiveUpOwed(ledger);
       break;
   }
   return news;
@@ -334,7 +308,7 @@ uint32_t QuietAfterBytes(const LineLedger& l, const FrameAsk& a) {
 }
 
 // A port just opened gives up what the line held before its first frame, of any kind.
-bool WritesOff(const LineLedger& l, const FrameAsk& a) {
+bool GivesUp(const LineLedger& l, const FrameAsk& a) {
   if (l.openOwed) return true;
   return a.kind == FrameKind::kReadFirst && l.owed.count != 0 && !OwedAllOf(l, a.frame, a.length);
 }
@@ -342,26 +316,30 @@ bool WritesOff(const LineLedger& l, const FrameAsk& a) {
 // A read's first line must be its own: answers owed for other frames are given
 // up only once the late window has passed since the newest of them.
 uint32_t OwedGivenUp(const LineLedger& l, const FrameAsk& a) {
-  return WritesOff(l, a) ? Remaining(Newest(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
+  return GivesUp(l, a) ? Remaining(NewestTick(l.owed), LateWindow(l, a.timeoutMs), a.now) : 0;
 }
 
 struct FrameRule {
   uint32_t (*wait)(const LineLedger&, const FrameAsk&);
+  bool heldByBytes;  // bytes coming may keep pushing it: the listen's bound does not grow with it
 };
 
+// The rows of "Before a frame" in docs/host-interface.md ("Late replies").
 inline constexpr FrameRule kFrameRules[] = {
-    {GapPassed},
-    {PreviousWindowClosed},
-    {QuietAfterBytes},
-    {OwedGivenUp},
+    {GapPassed, false},
+    {PreviousWindowClosed, false},
+    {QuietAfterBytes, true},
+    {OwedGivenUp, false},
 };
 
 }  // namespace
 
 FramePlan PlanFrame(const LineLedger& ledger, const FrameAsk& ask) {
-  FramePlan plan{0, WritesOff(ledger, ask)};
+  FramePlan plan{0, 0, GivesUp(ledger, ask)};
   for (const FrameRule& rule : kFrameRules) {
-    plan.waitMs = std::max(plan.waitMs, rule.wait(ledger, ask));
+    const uint32_t wait = rule.wait(ledger, ask);
+    plan.waitMs = std::max(plan.waitMs, wait);
+    if (!rule.heldByBytes) plan.settledMs = std::max(plan.settledMs, wait);
   }
   return plan;
 }

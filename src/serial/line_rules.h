@@ -5,7 +5,7 @@
 // came, so every line answers the oldest frame whose answer has not come (is
 // owed). A line is believed for a frame only when every owed answer is that
 // frame's: a retry may take its earlier attempt's answer, never another gate's.
-// The port's state changes only through OnLineEvent; PlanFrame says, without
+// The port's ledger changes only through OnLineEvent; PlanFrame says, without
 // changing anything, when the next frame may go. docs/host-interface.md ("Late
 // replies") holds the same rules as a table.
 #ifndef TCUDVNT_LINE_RULES_H
@@ -34,7 +34,7 @@ enum class LineEvent : uint8_t {
   kReplyWithoutValue,  // that line holds none: the frame's answer stays owed
   kReplyFailed,        // no complete line in time: the frame's answer stays owed
   kBytesHeard,         // bytes came while the driver listened; lines may begin among them
-  kQuietWaitEnded,     // the frame may go: a write-off the plan asked for is made
+  kQuietWaitEnded,     // the frame may go: owed answers the plan gives up are given up
 };
 
 struct LineFacts {
@@ -46,7 +46,7 @@ struct LineFacts {
   uint32_t lineTick = 0;               // kReplyRead: when the line's first byte was read
   uint32_t linesBegun = 0;             // kBytesHeard: lines that began among the bytes
   bool foundWaiting = false;  // kBytesHeard: they were waiting, when they came is not known
-  bool writeOff = false;      // kQuietWaitEnded: the plan wrote owed answers off
+  bool givesUp = false;       // kQuietWaitEnded: the plan gives up owed answers
   bool lineCut = false;       // kReplyFailed: the line was too long
   bool cutAtCr = false;       // ... and its last byte read was the CR
 };
@@ -55,17 +55,17 @@ struct LineFacts {
 struct LineNews {
   uint32_t lateness = 0;    // ms after its frame: a lateness the log has not told yet
   bool late = false;        // the line was late or no frame's
-  bool stray = false;       // a line that answers no frame sent or written off
+  bool stray = false;       // a line that answers no frame sent or given up
   bool windowBack = false;  // the late window went back to its start
 };
 
-LineNews OnLineEvent(LineLedger& state, LineEvent event, const LineFacts& facts);
+LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts);
 
 // Whether the line ReadReply now takes can only be the last frame's answer.
-bool LineProven(const LineLedger& state);
+bool LineProven(const LineLedger& ledger);
 
-// The ms after a frame before its owed answer is written off.
-uint32_t LateWindow(const LineLedger& state, uint32_t timeoutMs);
+// The ms after a frame before its owed answer is given up.
+uint32_t LateWindow(const LineLedger& ledger, uint32_t timeoutMs);
 
 struct FrameAsk {
   uint32_t now;
@@ -78,13 +78,14 @@ struct FrameAsk {
 };
 
 struct FramePlan {
-  uint32_t waitMs;  // from now, until the frame may go
-  bool writeOff;    // the wait writes off owed answers of other frames
+  uint32_t waitMs;     // from now, until the frame may go
+  uint32_t settledMs;  // the same but for bytes heard, which may keep coming: the bound's base
+  bool givesUp;        // the wait gives up owed answers of other frames
 };
 
-FramePlan PlanFrame(const LineLedger& state, const FrameAsk& ask);
+FramePlan PlanFrame(const LineLedger& ledger, const FrameAsk& ask);
 
-// How long bytes on the line may hold a frame back beyond its planned wait.
+// How long bytes on the line may hold a frame back beyond its settled wait.
 uint32_t QuietBoundMs(uint32_t timeoutMs);
 
 }  // namespace tcudv

@@ -21,11 +21,11 @@ const char kLateness[] = "LDIYY> AwaitQuietLine() replies come %u ms after their
 // frame, and the rest of a line too long to read, begin none.
 class HeardLines {
  public:
-  explicit HeardLines(const LineLedger& state)
-      : echo_(state.echoPossible ? state.sent : nullptr),
-        echoLength_(state.sentLength),
-        inTail_(state.lineCut),
-        previous_(state.cutAtCr ? '\r' : 0) {}
+  explicit HeardLines(const LineLedger& ledger)
+      : echo_(ledger.echoPossible ? ledger.sent : nullptr),
+        echoLength_(ledger.sentLength),
+        inTail_(ledger.lineCut),
+        previous_(ledger.cutAtCr ? '\r' : 0) {}
 
   // The lines that begin among the bytes.
   uint32_t Take(const unsigned char* bytes, uint32_t count) {
@@ -128,13 +128,15 @@ int32_t Report(bool readFailed, bool bounded, bool late, uint32_t discarded) {
 }  // namespace
 
 int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask,
-                       LineLedger& state) {
+                       LineLedger& ledger) {
   ask.timeoutMs = kept.readTotalTimeoutConstant;
   const uint32_t start = CommTickCount();
   ask.now = start;
-  const uint64_t bound = uint64_t{PlanFrame(state, ask).waitMs} + QuietBoundMs(ask.timeoutMs);
+  const uint32_t quietBound = QuietBoundMs(ask.timeoutMs);
+  uint64_t settledAt =
+      0;  // ms after start: when the rules but the quiet after bytes let the frame go
 
-  HeardLines heard(state);
+  HeardLines heard(ledger);
   bool late = false;
   bool readFailed = false;
   bool bounded = false;
@@ -144,8 +146,11 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
     Listener listener(handle, kept);
     for (;;) {
       ask.now = CommTickCount();
-      plan = PlanFrame(state, ask);
+      plan = PlanFrame(ledger, ask);
       const uint64_t elapsed = ask.now - start;
+      // What the rules ask may grow as lines are heard; bytes alone never move the bound.
+      if (plan.settledMs != 0) settledAt = std::max<uint64_t>(settledAt, elapsed + plan.settledMs);
+      const uint64_t bound = settledAt + quietBound;
       unsigned char bytes[kChunk + 1];
       uint32_t got = 0;
       bool found = true;  // bytes that come back before any time passed were waiting
@@ -171,7 +176,7 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
       facts.timeoutMs = ask.timeoutMs;
       facts.linesBegun = heard.Take(bytes, got);
       facts.foundWaiting = found;
-      const LineNews news = OnLineEvent(state, LineEvent::kBytesHeard, facts);
+      const LineNews news = OnLineEvent(ledger, LineEvent::kBytesHeard, facts);
       late = late || news.late;
       if (news.lateness != 0) HostLog(kLogInfo, kLateness, news.lateness);
     }
@@ -182,8 +187,8 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
     LineFacts facts;
     facts.now = CommTickCount();
     facts.timeoutMs = ask.timeoutMs;
-    facts.writeOff = plan.writeOff;
-    OnLineEvent(state, LineEvent::kQuietWaitEnded, facts);
+    facts.givesUp = plan.givesUp;
+    OnLineEvent(ledger, LineEvent::kQuietWaitEnded, facts);
   }
   return result;
 }

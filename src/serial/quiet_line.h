@@ -19,11 +19,11 @@ inline constexpr int32_t QUIET_READ_FAILED = 3;     // listening failed: the lin
 // Listens until the line's rules let the frame of `ask` go (PlanFrame), reading
 // and discarding whatever arrives and telling the rules of it; the input is
 // empty when it returns QUIET_OK or QUIET_LATE_DISCARDED. Bytes heard hold the
-// frame back, but never past the plan's first wait plus QuietBoundMs. `kept`
+// frame back, but never past the rules' settled wait plus QuietBoundMs. `kept`
 // are the port's time-outs, put back before it returns. The result says what
 // the wait found; it logged the same.
 int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask,
-                       LineLedger& state);
+                       LineLedger& ledger);
 
 }  // namespace tcudv
 

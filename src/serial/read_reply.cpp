@@ -16,7 +16,7 @@ const char kLateness[] = "LDIYY> ReadReply() replies come %u ms after their fram
 const char kWindowBack[] =
     "LDIYY> ReadReply() %u first replies in time: the late window is back to %u ms";
 
-int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineLedger& state,
+int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineLedger& ledger,
                  size_t* textLength, LineFacts& facts) {
   // The most bytes the line may bring: 42, and never more than leave room for the NUL.
   if (bufferSize < 2) return REPLY_TOO_LONG;
@@ -38,8 +38,8 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineL
       return REPLY_OK;
     }
     // No reply begins with "N": a line that begins with our whole frame is its echo.
-    if (!echoSkipped && received == state.sentLength &&
-        std::memcmp(buffer, state.sent, received) == 0) {
+    if (!echoSkipped && received == ledger.sentLength &&
+        std::memcmp(buffer, ledger.sent, received) == 0) {
       echoSkipped = true;
       received = 0;
     }
@@ -49,34 +49,34 @@ int32_t ReadLine(char* buffer, size_t bufferSize, CommHandle handle, const LineL
 }  // namespace
 
 int32_t ReadReply(char* buffer, size_t bufferSize, CommHandle handle, size_t* textLength) {
-  LineLedger state{};
-  if (!LoadLineLedger(handle, &state)) return REPLY_FAILED;
+  LineLedger ledger{};
+  if (!LoadLineLedger(handle, &ledger)) return REPLY_FAILED;
   LineFacts facts;
-  facts.timeoutMs = state.timeoutMs;
-  int32_t result = ReadLine(buffer, bufferSize, handle, state, textLength, facts);
+  facts.timeoutMs = ledger.timeoutMs;
+  int32_t result = ReadLine(buffer, bufferSize, handle, ledger, textLength, facts);
   if (result == REPLY_OK) {
-    OnLineEvent(state, LineEvent::kReplyRead, facts);
-    if (!LineProven(state)) result = REPLY_UNPROVEN;
+    OnLineEvent(ledger, LineEvent::kReplyRead, facts);
+    if (!LineProven(ledger)) result = REPLY_UNPROVEN;
   } else {
-    OnLineEvent(state, LineEvent::kReplyFailed, facts);
+    OnLineEvent(ledger, LineEvent::kReplyFailed, facts);
   }
-  StoreLineLedger(handle, state);
+  StoreLineLedger(handle, ledger);
   return result;
 }
 
 void ReportReply(CommHandle handle, bool holdsValue) {
-  LineLedger state{};
-  if (!LoadLineLedger(handle, &state)) return;
+  LineLedger ledger{};
+  if (!LoadLineLedger(handle, &ledger)) return;
   LineFacts facts;
   facts.now = CommTickCount();
-  facts.timeoutMs = state.timeoutMs;
+  facts.timeoutMs = ledger.timeoutMs;
   const LineNews news = OnLineEvent(
-      state, holdsValue ? LineEvent::kReplyTaken : LineEvent::kReplyWithoutValue, facts);
-  StoreLineLedger(handle, state);
+      ledger, holdsValue ? LineEvent::kReplyTaken : LineEvent::kReplyWithoutValue, facts);
+  StoreLineLedger(handle, ledger);
   if (news.lateness != 0) HostLog(kLogInfo, kLateness, news.lateness);
   if (news.windowBack) {
     HostLog(kLogInfo, kWindowBack, static_cast<unsigned>(kRepliesInTime),
-            LateWindow(state, state.timeoutMs));
+            LateWindow(ledger, ledger.timeoutMs));
   }
 }
 

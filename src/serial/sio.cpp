@@ -76,23 +76,23 @@ void BoundWrites(CommHandle port) {
   CommSetTimeouts(port, timeouts);
 }
 
-int32_t OpenPort(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
-                 CommHandle* handle) {
+SioResult OpenPort(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
+                   CommHandle* handle) {
   const CommHandle port = CommOpen(name);
   *handle = port;  // at once, also a failed open's INVALID_HANDLE_VALUE
-  if (port == kInvalidHandle) return SIO_OPEN_FAILED;
+  if (port == kInvalidHandle) return SioResult::kOpenFailed;
 
   // The null device has no port state: opened, nothing configured.
-  if (std::strcmp(name, "NUL") == 0) return SIO_OK;
+  if (std::strcmp(name, "NUL") == 0) return SioResult::kOk;
 
   LineState state{};
   if (!CommGetState(port, &state)) {
     CommClose(port);
-    return SIO_GET_STATE_FAILED;
+    return SioResult::kGetStateFailed;
   }
   if (portSettings == 0) {
     BoundWrites(port);
-    return SIO_OK;
+    return SioResult::kOk;
   }
 
   state.baudRate = lineParams->baudRate;
@@ -104,7 +104,7 @@ int32_t OpenPort(const char* name, const LdiLineParams* lineParams, uint16_t por
   const CommTimeouts timeouts{0, 0, kOpenReadConstantMs, kWriteBoundPerByteMs, kWriteBoundMs};
   if (!CommSetTimeouts(port, timeouts)) {
     CommClose(port);
-    return SIO_TIMEOUTS_FAILED;
+    return SioResult::kTimeoutsFailed;
   }
 
   state.errorChar = kErrorChar;
@@ -113,10 +113,10 @@ int32_t OpenPort(const char* name, const LdiLineParams* lineParams, uint16_t por
 
   if (!CommSetState(port, state)) {
     CommClose(port);
-    return SIO_SET_STATE_FAILED;
+    return SioResult::kSetStateFailed;
   }
   CommSetupQueues(port, kQueueSize, kQueueSize);  // result ignored
-  return SIO_OK;
+  return SioResult::kOk;
 }
 
 // A port just opened believes nothing that was on the line before: the first
@@ -132,15 +132,41 @@ void StartLine(CommHandle port) {
 
 }  // namespace
 
-int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
-                CommHandle* handle) {
-  const int32_t result = OpenPort(name, lineParams, portSettings, handle);
-  if (result == SIO_OK) StartLine(*handle);
+int32_t SioCode(SioResult result) {
+  switch (result) {
+    case SioResult::kOk:
+      return 0;
+    case SioResult::kOpenFailed:
+    case SioResult::kTimeoutsFailed:
+    case SioResult::kDrainFailed:
+      return 1;
+    case SioResult::kShortWrite:
+      return 2;
+    case SioResult::kGetStateFailed:
+      return 4;
+    case SioResult::kSetStateFailed:
+      return 5;
+    case SioResult::kCallFailed:
+    case SioResult::kNoByte:
+      return 7;
+  }
+  return 7;
+}
+
+SioResult SioOpenResult(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
+                        CommHandle* handle) {
+  const SioResult result = OpenPort(name, lineParams, portSettings, handle);
+  if (result == SioResult::kOk) StartLine(*handle);
   return result;
 }
 
+int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
+                CommHandle* handle) {
+  return SioCode(SioOpenResult(name, lineParams, portSettings, handle));
+}
+
 int32_t SioClose(CommHandle handle) {
-  return CommClose(handle) ? SIO_OK : SIO_IO_FAILED;
+  return SioCode(CommClose(handle) ? SioResult::kOk : SioResult::kCallFailed);
 }
 
 int32_t SioSetReadTimeout(CommHandle handle, int32_t timeout) {
@@ -182,7 +208,7 @@ int32_t SioPurgeInput(CommHandle handle) {
   } while (readOk && got == kDrainChunk && taken < bound);
 
   if (timed) CommSetTimeouts(handle, kept);
-  return readOk ? SIO_OK : SIO_DRAIN_FAILED;
+  return SioCode(readOk ? SioResult::kOk : SioResult::kDrainFailed);
 }
 
 int32_t SioSendBreak(uint32_t milliseconds, CommHandle handle) {
@@ -194,24 +220,28 @@ int32_t SioSendBreak(uint32_t milliseconds, CommHandle handle) {
 
 int32_t SioWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* written) {
   uint32_t taken = 0;
-  if (!CommWrite(handle, data, count, &taken)) return SIO_IO_FAILED;
+  if (!CommWrite(handle, data, count, &taken)) return SioCode(SioResult::kCallFailed);
   if (written != nullptr) *written = taken;
-  return taken == count ? SIO_OK : SIO_SHORT_WRITE;
+  return SioCode(taken == count ? SioResult::kOk : SioResult::kShortWrite);
 }
 
-int32_t SioRead(CommHandle handle, void* destination, uint32_t count, uint32_t* bytesRead) {
+SioResult SioReadResult(CommHandle handle, void* destination, uint32_t count, uint32_t* bytesRead) {
   if (bytesRead != nullptr) *bytesRead = 0;
   unsigned char* const bytes = static_cast<unsigned char*>(destination);
   uint32_t total = 0;
   do {
     const uint32_t missing = static_cast<uint16_t>(count - total);
     uint32_t got = 0;
-    if (!CommRead(handle, bytes + total, missing, &got)) return SIO_IO_FAILED;
-    if (got == 0) return SIO_IO_FAILED;  // the time-out passed with no byte
+    if (!CommRead(handle, bytes + total, missing, &got)) return SioResult::kCallFailed;
+    if (got == 0) return SioResult::kNoByte;
     total += got;
     if (bytesRead != nullptr) *bytesRead = total;
   } while (total < count);
-  return SIO_OK;
+  return SioResult::kOk;
+}
+
+int32_t SioRead(CommHandle handle, void* destination, uint32_t count, uint32_t* bytesRead) {
+  return SioCode(SioReadResult(handle, destination, count, bytesRead));
 }
 
 int32_t SioSleep(uint32_t milliseconds) {

@@ -9,17 +9,30 @@
 
 namespace tcudv {
 
-// The library's results. Their numbers are the library's own and fixed; three
-// cases share 1 and the callers cannot tell them apart: the names say which
-// case a routine returns.
+// What a routine of the library found, each case its own; the routines
+// return its number (SioCode), which the callers know: several cases share a
+// number there, as the library's callers never tell them apart.
+enum class SioResult : uint8_t {
+  kOk,
+  kOpenFailed,      // SioOpen: the device did not open
+  kTimeoutsFailed,  // SioOpen: its time-outs not set, port closed
+  kGetStateFailed,  // SioOpen: port closed again
+  kSetStateFailed,  // SioOpen: port closed again
+  kShortWrite,      // SioWrite: fewer bytes taken than asked
+  kCallFailed,      // SioRead, SioWrite, SioClose: the platform's call failed
+  kNoByte,          // SioRead: a read's time-out passed with no byte
+  kDrainFailed,     // SioPurgeInput: the last draining read failed
+};
+
+// The library's numbers, the only place that gives them.
+int32_t SioCode(SioResult result);
+
 inline constexpr int32_t SIO_OK = 0;
-inline constexpr int32_t SIO_OPEN_FAILED = 1;      // SioOpen: the device did not open
-inline constexpr int32_t SIO_TIMEOUTS_FAILED = 1;  // SioOpen: its time-outs not set, port closed
-inline constexpr int32_t SIO_DRAIN_FAILED = 1;     // SioPurgeInput: the last draining read failed
-inline constexpr int32_t SIO_SHORT_WRITE = 2;
-inline constexpr int32_t SIO_GET_STATE_FAILED = 4;  // port closed again
-inline constexpr int32_t SIO_SET_STATE_FAILED = 5;  // port closed again
-inline constexpr int32_t SIO_IO_FAILED = 7;         // read, write or close failed; read timed out
+
+// The two routines whose number stands for more than one case.
+SioResult SioOpenResult(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
+                        CommHandle* handle);
+SioResult SioReadResult(CommHandle handle, void* destination, uint32_t count, uint32_t* bytesRead);
 
 int32_t SioOpen(const char* name, const LdiLineParams* lineParams, uint16_t portSettings,
                 CommHandle* handle);

@@ -207,13 +207,13 @@ const Case kCases[] = {
       "LDIYY> Send() EscapeCommFunction() failed"}},
 
     // An open that fails at any step leaves nothing open, locked or exclusive.
-    {"EnxioAtOpen",                {Call::kOpen, ENXIO, 0, kAlways},           Operation::kSioOpen,   SIO_OPEN_FAILED,      "", After::kClosed, {}},
-    {"EioAtTcgetattrOfOpen",       {Call::kTcgetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SIO_OPEN_FAILED,      "", After::kClosed, {}},
-    {"EwouldblockAtFlock",         {Call::kFlock, EWOULDBLOCK, 0, kAlways},    Operation::kSioOpen,   SIO_OPEN_FAILED,      "", After::kClosed, {}},
-    {"EbusyAtIoctlOfOpen",         {Call::kIoctl, EBUSY, 0, kAlways},          Operation::kSioOpen,   SIO_OPEN_FAILED,      "", After::kClosed, {}},
-    {"EioAtTcsetattrOfRawMode",    {Call::kTcsetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SIO_OPEN_FAILED,      "", After::kClosed, {}},
-    {"EioAtTcgetattrOfLineState",  {Call::kTcgetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SIO_GET_STATE_FAILED, "", After::kClosed, {}},
-    {"EioAtTcsetattrOfLineState",  {Call::kTcsetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SIO_SET_STATE_FAILED, "", After::kClosed, {}},
+    {"EnxioAtOpen",                {Call::kOpen, ENXIO, 0, kAlways},           Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
+    {"EioAtTcgetattrOfOpen",       {Call::kTcgetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
+    {"EwouldblockAtFlock",         {Call::kFlock, EWOULDBLOCK, 0, kAlways},    Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
+    {"EbusyAtIoctlOfOpen",         {Call::kIoctl, EBUSY, 0, kAlways},          Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
+    {"EioAtTcsetattrOfRawMode",    {Call::kTcsetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
+    {"EioAtTcgetattrOfLineState",  {Call::kTcgetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kGetStateFailed), "", After::kClosed, {}},
+    {"EioAtTcsetattrOfLineState",  {Call::kTcsetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kSetStateFailed), "", After::kClosed, {}},
     // The last flush failed, yet the descriptor is released: the close happened.
     {"EioAtClose",                 {Call::kClose, EIO, 0, kAlways},            Operation::kSioClose,  SIO_OK,               "", After::kClosed, {}},
 };

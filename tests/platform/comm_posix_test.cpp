@@ -92,7 +92,7 @@ TEST_F(PtyTest, ConfiguredOpenWorksAgainAfterAClose) {
 
 TEST_F(PtyTest, SioOpenOfAnUnknownNameFails) {
   CommHandle h = 0;
-  EXPECT_EQ(SioOpen("ttyNoSuchDevice", &kLine, 0x0303, &h), SIO_OPEN_FAILED);
+  EXPECT_EQ(SioOpen("ttyNoSuchDevice", &kLine, 0x0303, &h), SioCode(SioResult::kOpenFailed));
   EXPECT_EQ(h, kInvalidHandle);
 }
 
@@ -102,7 +102,7 @@ TEST_F(PtyTest, ASecondOpenOfTheSameDeviceFails) {
   EXPECT_EQ(CommOpen(pty.name().c_str()), kInvalidHandle);
   EXPECT_EQ(CommOpen(pty.path().c_str()), kInvalidHandle);
   CommHandle second = 0;
-  EXPECT_EQ(SioOpen(pty.name().c_str(), &kLine, 0x0303, &second), SIO_OPEN_FAILED);
+  EXPECT_EQ(SioOpen(pty.name().c_str(), &kLine, 0x0303, &second), SioCode(SioResult::kOpenFailed));
   EXPECT_EQ(second, kInvalidHandle);
   // Once closed, it opens again.
   EXPECT_TRUE(CommClose(handle));
@@ -143,7 +143,7 @@ TEST_F(PtyTest, AFortyMsReadTimeoutReturnsAfterFortyMs) {
   uint32_t got = 99;
   for (int i = 0; i < 3; ++i) {
     const auto start = Clock::now();
-    EXPECT_EQ(SioRead(handle, &byte, 1, &got), SIO_IO_FAILED);
+    EXPECT_EQ(SioReadResult(handle, &byte, 1, &got), SioResult::kNoByte);
     const int64_t took = MsSince(start);
     EXPECT_GE(took, 40);
     EXPECT_LT(took, 400);  // well short of the open's 1000 ms, with room for a busy machine

@@ -341,9 +341,9 @@ TEST_F(ReadTransaction, ANulAnywhereInAReplyGivesNoValue) {
   }
 }
 
-// A reply refused for a "#" (or any reply without a value) makes the line be
-// quiet before the next frame, as a failed reply does: a second line behind
-// it, within the time-out, is no answer to the next gate.
+// A reply refused for a "#" (or any reply without a value) answers its frame;
+// a second line behind it, within the time-out, is heard before the next frame
+// goes (its window must close first), never taken for the next gate's answer.
 class RefusedThenMore : public ReadTransaction, public testing::WithParamInterface<uint16_t> {};
 
 TEST_P(RefusedThenMore, TheLineBehindARefusedReplyIsNeverCredited) {
@@ -354,7 +354,10 @@ TEST_P(RefusedThenMore, TheLineBehindARefusedReplyIsNeverCredited) {
       fake::Arrive("COM1", fake::NowMs() + 60, " 99.5\r\n");
       return std::string(" #12\r\n");
     }
-    return frame == "N02TB*" ? std::string(" 102.0\r\n") : std::string();
+    // Node 2 answers 50 ms after its frame: were its frame not to wait for node
+    // 1's window, the line 60 ms behind the refused reply would come first.
+    if (frame == "N02TB*") fake::Arrive("COM1", fake::NowMs() + 50, " 102.0\r\n");
+    return std::string();
   };
   Cell first = FloatCell(1.0f);
   LdiGateIo firstGate = Gate(1, kSet, 'L', -1, first);

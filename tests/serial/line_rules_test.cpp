@@ -122,6 +122,35 @@ const Row kRows[] = {
       {kFirst, "N02TB*", 0, 5, 80, REPLY_OK}},
      {},
      {}},
+    // Node 1 is dead, but the line after its answer was given up may be that
+    // answer, 111 ms late: the next read of another node waits for the first
+    // read's own answer, 166 ms after its frame. Nothing comes: from then on
+    // given-up answers are taken for a dead node's, and cost nothing.
+    {"the first line believed after a give-up is checked once",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
+      {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
+      {kFirst, "N03TB*", 0, 5, 151, REPLY_OK},
+      {kFirst, "N01TB*", 0, kNone, 40, REPLY_FAILED},
+      {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
+      {kFirst, "N03TB*", 0, 5, 40, REPLY_OK},
+      // An answer given up that comes after all, when none is owed, is told
+      // as the given-up frame's.
+      {kFirst, "N01TB*", 0, 300, 40, REPLY_FAILED},
+      {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
+      {kFirst, "N02TB*", 300, 5, 300, REPLY_OK}},
+     {},
+     {"LDIYY> AwaitQuietLine() replies come 299 ms after their frame",
+      "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
+    // B's first frame gets no line; its retry takes B's late answer. That is
+    // B's own, 71 ms late: the window grows to 111 ms, and nothing given up
+    // before B is waited for.
+    {"a retry's line after a give-up is its own run's late answer",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
+      {kFirst, "N02TB*", 0, 70, 40, REPLY_FAILED},
+      {kAgain, "N02TB*", 0, kNone, 0, REPLY_OK},
+      {kFirst, "N03TB*", 0, 5, 96, REPLY_OK}},
+     {},
+     {}},
     // The line after a give-up is on probation: taken as the given-up answer,
     // its own still owed; so the given-up answer that does come is told as
     // late by as much as that one would be.
@@ -196,6 +225,83 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineRules, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) {
                            return "Rule" + std::to_string(info.index);
                          });
+
+// A line that never goes quiet: bytes every 10 ms. The frame waits its gap and
+// the bound (two time-outs, or ten where ten are under 1 s: 400 ms), and is
+// then kept back; the attempt fails and says so.
+TEST(LineRulesBound, ALineThatNeverGoesQuietKeepsTheFrameBack) {
+  fake::Reset();
+  ClearLog();
+  fake::AddDevice("COM1").timeouts = CommTimeouts{0, 0, kTimeoutMs, 0, 0};
+  const CommHandle handle = OpenOnFake("COM1");
+  for (uint64_t ms = 10; ms <= 60000; ms += 10) fake::Arrive("COM1", ms, "x");
+  EXPECT_EQ(Send("N01TB*", 6, handle, 100, kFirst), SEND_NOT_QUIET);
+  EXPECT_TRUE(fake::Writes().empty());
+  EXPECT_EQ(fake::NowMs(), 500u);
+  const Lines log = LogTexts();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(
+      log[0].rfind("LDIYY> AwaitQuietLine() line not quiet, frame not sent, bytes discarded: ", 0),
+      0u)
+      << log[0];
+}
+
+// Before a port closes, the answers owed are waited for: a late one comes
+// within the late window and is discarded, and no later open of the line takes it.
+TEST(LineRulesClose, AnswersOwedAreWaitedForBeforeTheClose) {
+  fake::Reset();
+  ClearLog();
+  fake::AddDevice("COM1").timeouts = CommTimeouts{0, 0, kTimeoutMs, 0, 0};
+  const CommHandle handle = OpenOnFake("COM1");
+  fake::DeviceNamed("COM1").responder = [](const std::string&) {
+    fake::Arrive("COM1", fake::NowMs() + 80, " 21.0\r\n");
+    return std::string();
+  };
+  ASSERT_EQ(Send("N01TB*", 6, handle, 0, kFirst), SEND_OK);
+  char reply[32];
+  size_t length = 0;
+  ASSERT_EQ(ReadReply(reply, sizeof reply, handle, &length), REPLY_FAILED);
+  AwaitOwedAnswers(handle);
+  EXPECT_GE(fake::NowMs(), 96u);  // the late window after the frame's last byte
+  EXPECT_EQ(fake::DeviceNamed("COM1").input, "");
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> AwaitQuietLine() replies come 79 ms after their frame",
+                               "LDIYY> AwaitQuietLine() late bytes discarded: 7"}));
+}
+
+// The ledger alone, at explicit times: a line later than the late window for
+// every owed frame may be the answer of a frame given up within the window it
+// needs; that frame is owed again, and the line no longer proves its own.
+TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheFramesGivenUpWithinIt) {
+  for (const bool farEnough : {false, true}) {
+    SCOPED_TRACE(farEnough ? "A given up within the window the line needs" : "A too old");
+    LineLedger l{};
+    LineFacts f;
+    f.timeoutMs = kTimeoutMs;
+    const auto at = [&f](uint32_t now) -> LineFacts& {
+      f.now = now;
+      return f;
+    };
+    const auto sent = [&](uint32_t now, FrameKind kind, const char* frame) {
+      LineFacts& s = at(now);
+      s.kind = kind;
+      s.frame = frame;
+      s.length = 6;
+      OnLineEvent(l, LineEvent::kFrameSent, s);
+      OnLineEvent(l, LineEvent::kReplyFailed, at(now + 55));
+    };
+    const uint32_t a = farEnough ? 150 : 50;
+    sent(a, kFirst, "N01TB*");
+    at(300).givesUp = true;
+    OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
+    f.givesUp = false;
+    sent(300, kFirst, "N02TB*");
+    sent(356, kAgain, "N02TB*");
+    // 400 ms after B's first frame: a window of 600 reaches back to 100.
+    at(0).lineTick = 700;
+    OnLineEvent(l, LineEvent::kReplyRead, f);
+    EXPECT_EQ(LineProven(l), !farEnough);
+  }
+}
 
 }  // namespace
 }  // namespace tcudv::test

@@ -222,7 +222,7 @@ TEST_F(SioOpenTest, LowerCaseNulIsConfiguredLikeAnyPort) {
 
 TEST_F(SioOpenTest, AFailedOpenLeavesInvalidHandleValue) {
   CommHandle handle = 0;
-  EXPECT_EQ(SioOpen("COM9", &kLine, 0x0303, &handle), SIO_OPEN_FAILED);
+  EXPECT_EQ(SioOpen("COM9", &kLine, 0x0303, &handle), SioCode(SioResult::kOpenFailed));
   EXPECT_EQ(handle, kInvalidHandle);
   EXPECT_EQ(fake::Trace(), (Lines{"Open COM9 failed"}));
 }
@@ -231,7 +231,7 @@ TEST_F(SioOpenTest, AHeldPortDoesNotOpenTwice) {
   CommHandle first = 0;
   CommHandle second = 0;
   EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &first), SIO_OK);
-  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &second), SIO_OPEN_FAILED);
+  EXPECT_EQ(SioOpen("COM1", &kLine, 0x0303, &second), SioCode(SioResult::kOpenFailed));
   EXPECT_EQ(second, kInvalidHandle);
 }
 
@@ -242,21 +242,21 @@ TEST_F(SioOpenTest, AFailingCallGivesItsResultAndClosesThePortOrNot) {
     const char* what;
     Op failing;
     uint16_t word;
-    int32_t result;
+    SioResult result;
     Lines trace;
     bool open;
   } cases[] = {
-      {"GetState", Op::GetState, 0x0303, SIO_GET_STATE_FAILED,
+      {"GetState", Op::GetState, 0x0303, SioResult::kGetStateFailed,
        Lines{"Open COM1", "GetState failed", "Close"}, false},
-      {"GetState with the word 0", Op::GetState, 0, SIO_GET_STATE_FAILED,
+      {"GetState with the word 0", Op::GetState, 0, SioResult::kGetStateFailed,
        Lines{"Open COM1", "GetState failed", "Close"}, false},
-      {"SetTimeouts", Op::SetTimeouts, 0x0303, SIO_TIMEOUTS_FAILED,
+      {"SetTimeouts", Op::SetTimeouts, 0x0303, SioResult::kTimeoutsFailed,
        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000 failed", "Close"}, false},
-      {"SetState", Op::SetState, 0x0303, SIO_SET_STATE_FAILED,
+      {"SetState", Op::SetState, 0x0303, SioResult::kSetStateFailed,
        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000", "SetState 9600 7 2 0 failed",
              "Close"},
        false},
-      {"SetupQueues", Op::SetupQueues, 0x0303, SIO_OK,
+      {"SetupQueues", Op::SetupQueues, 0x0303, SioResult::kOk,
        Lines{"Open COM1", "GetState", "SetTimeouts 0 0 1000 10 5000", "SetState 9600 7 2 0",
              "SetupQueues 1200 1200 failed"},
        true},
@@ -267,7 +267,7 @@ TEST_F(SioOpenTest, AFailingCallGivesItsResultAndClosesThePortOrNot) {
     fake::AddDevice("COM1");
     fake::FailNext(c.failing);
     CommHandle handle = 0;
-    EXPECT_EQ(SioOpen("COM1", &kLine, c.word, &handle), c.result);
+    EXPECT_EQ(SioOpenResult("COM1", &kLine, c.word, &handle), c.result);
     EXPECT_EQ(fake::Trace(), c.trace);
     EXPECT_EQ(fake::DeviceNamed("COM1").open, c.open);
   }
@@ -368,7 +368,7 @@ TEST_F(SioPortTest, PurgeWhenTheStatusFailsStillDrains) {
 TEST_F(SioPortTest, PurgeWhoseLastReadFailsGives1AndRestores) {
   Port().input = std::string(600, 'x');
   fake::FailNext(Op::Read);
-  EXPECT_EQ(SioPurgeInput(handle), SIO_DRAIN_FAILED);
+  EXPECT_EQ(SioPurgeInput(handle), SioCode(SioResult::kDrainFailed));
   EXPECT_EQ(Port().timeouts.readTotalTimeoutConstant, 1000u);
   EXPECT_EQ(Port().input.size(), 600u);
 }
@@ -399,7 +399,7 @@ TEST_F(SioPortTest, PurgeOfAFloodEndsAfterWhatWasWaitingAndOneChunk) {
 TEST_F(SioPortTest, WriteOfTenOfWhichEightAreTaken) {
   Port().writeLimit = 8;
   uint32_t written = 99;
-  EXPECT_EQ(SioWrite(handle, "0123456789", 10, &written), SIO_SHORT_WRITE);
+  EXPECT_EQ(SioWrite(handle, "0123456789", 10, &written), SioCode(SioResult::kShortWrite));
   EXPECT_EQ(written, 8u);
   EXPECT_EQ(fake::Trace(), (Lines{"Write 0123456789 -> 8"}));
 }
@@ -415,14 +415,14 @@ TEST_F(SioPortTest, WriteOfEverything) {
 TEST_F(SioPortTest, AFailedWriteGives7AndLeavesTheCount) {
   fake::FailNext(Op::Write);
   uint32_t written = 99;
-  EXPECT_EQ(SioWrite(handle, "0123456789", 10, &written), SIO_IO_FAILED);
+  EXPECT_EQ(SioWrite(handle, "0123456789", 10, &written), SioCode(SioResult::kCallFailed));
   EXPECT_EQ(written, 99u);
 }
 
 TEST_F(SioPortTest, ReadWithNothingArriving) {
   char byte = 'q';
   uint32_t got = 99;
-  EXPECT_EQ(SioRead(handle, &byte, 1, &got), SIO_IO_FAILED);
+  EXPECT_EQ(SioReadResult(handle, &byte, 1, &got), SioResult::kNoByte);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(byte, 'q');
   EXPECT_EQ(fake::NowMs(), 1000u);
@@ -445,13 +445,14 @@ TEST_F(SioPortTest, ReadThatStopsHalfWayKeepsTheCount) {
   Port().input = "ab";
   char bytes[4] = {};
   uint32_t got = 0;
-  EXPECT_EQ(SioRead(handle, bytes, 3, &got), SIO_IO_FAILED);
+  EXPECT_EQ(SioReadResult(handle, bytes, 3, &got), SioResult::kNoByte);
   EXPECT_EQ(got, 2u);
 }
 
 TEST_F(SioPortTest, ReadOfZeroBytesGives7) {
   char byte = 0;
-  EXPECT_EQ(SioRead(handle, &byte, 0, nullptr), SIO_IO_FAILED);
+  EXPECT_EQ(SioReadResult(handle, &byte, 0, nullptr), SioResult::kNoByte);
+  EXPECT_EQ(SioRead(handle, &byte, 0, nullptr), 7);
   EXPECT_EQ(fake::CallsOf(Op::Read).size(), 1u);
 }
 
@@ -459,13 +460,30 @@ TEST_F(SioPortTest, AFailedReadGives7) {
   Port().input = "abc";
   fake::FailNext(Op::Read);
   char bytes[4] = {};
-  EXPECT_EQ(SioRead(handle, bytes, 3, nullptr), SIO_IO_FAILED);
+  EXPECT_EQ(SioReadResult(handle, bytes, 3, nullptr), SioResult::kCallFailed);
+}
+
+// Each case its own name; the numbers the library's callers know, several shared.
+TEST(SioCodes, AreTheLibrarysNumbers) {
+  const struct {
+    SioResult result;
+    int32_t code;
+  } cases[] = {{SioResult::kOk, 0},
+               {SioResult::kOpenFailed, 1},
+               {SioResult::kTimeoutsFailed, 1},
+               {SioResult::kDrainFailed, 1},
+               {SioResult::kShortWrite, 2},
+               {SioResult::kGetStateFailed, 4},
+               {SioResult::kSetStateFailed, 5},
+               {SioResult::kCallFailed, 7},
+               {SioResult::kNoByte, 7}};
+  for (const auto& c : cases) EXPECT_EQ(SioCode(c.result), c.code);
 }
 
 TEST_F(SioPortTest, Close) {
   EXPECT_EQ(SioClose(handle), SIO_OK);
   EXPECT_FALSE(Port().open);
-  EXPECT_EQ(SioClose(handle), SIO_IO_FAILED);
+  EXPECT_EQ(SioClose(handle), SioCode(SioResult::kCallFailed));
 }
 
 TEST_F(SioPortTest, SendBreakIgnoresItsCalls) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -152,28 +153,77 @@ TEST(EndToEnd, EachFaultGivesTheResultTheDriversRulesPredict) {
   }
 }
 
-// A controller slower than the time-out: the driver discards its replies, and
-// the tool says what to do about it, in read, poll and scan alike.
-TEST(EndToEnd, RepliesLaterThanTheTimeoutAreToldWithAdvice) {
-  // 75 ms to spare each way: a busy machine that starts a read late must not
-  // let the late reply count as in time.
-  Line line({"--nodes", "1", "--delay", "175"});
+// The largest lateness the driver told in its log lines (--log), 0 when none.
+uint32_t LatenessTold(const std::string& log) {
+  static const std::regex told(R"(\(\) replies come (\d+) ms after their frame\n)");
+  uint32_t largest = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), told), end; it != end; ++it) {
+    largest = std::max(largest, static_cast<uint32_t>(std::stoul((*it)[1].str())));
+  }
+  return largest;
+}
+
+// A controller slower than the time-out: the driver measures how late its
+// replies come, and the tool sizes the time-out it advises from that figure,
+// in read, write --verify, poll and scan alike. The advice is comfortably above
+// the figure and the time-out that failed, and no more than a quarter above;
+// at that time-out the controller answers, and nothing is advised again.
+TEST(EndToEnd, AdviceOnLateRepliesIsSizedFromTheLatenessMeasured) {
+  // 190 ms to spare: a busy machine that starts a read late must not let the
+  // late reply count as in time.
+  Line line({"--nodes", "1", "--delay", "250"});
   ASSERT_TRUE(line.Started());
-  const char advice[] = "tcudv: replies come later than the 100 ms time-out: try --timeout 250";
+  const std::regex advice(
+      R"(\ntcudv: replies come about (\d+) ms after their frame: try --timeout (\d+)\n)");
   const struct {
     const char* command;
     std::vector<std::string> args;
-  } runs[] = {{"read", {"01SET", "--timeout", "100"}},
-              {"poll", {"01SET", "--count", "1", "--timeout", "100"}},
-              {"scan", {"--nodes", "1", "--timeout", "100"}}};
+  } runs[] = {{"read", {"01SET"}},
+              {"write", {"01SET=101", "--verify"}},
+              {"poll", {"01SET", "--count", "1"}},
+              {"scan", {"--nodes", "1"}}};
+  uint32_t longest = 0;
   for (const auto& r : runs) {
-    const ToolRun run = line.Tool(r.command, r.args);
-    EXPECT_TRUE(Has(run.err, advice)) << r.command << ":\n" << run.err;
+    SCOPED_TRACE(r.command);
+    std::vector<std::string> args = r.args;
+    args.insert(args.end(), {"--timeout", "60", "--log"});
+    const ToolRun run = line.Tool(r.command, args);
+    const uint32_t figure = LatenessTold(run.err);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.err, match, advice)) << run.err;
+    const uint32_t about = std::stoul(match[1].str());
+    const uint32_t advised = std::stoul(match[2].str());
+    EXPECT_GE(figure, 200u) << run.err;
+    EXPECT_LE(about, figure + 5) << run.err;
+    EXPECT_GE(about + 5, figure) << run.err;
+    EXPECT_GE(advised, figure + 15) << run.err;
+    EXPECT_LE(advised, figure + figure / 4 + 10) << run.err;
+    EXPECT_EQ(advised % 10, 0u) << run.err;
+    longest = std::max(longest, advised);
   }
-  // At the time-out advised, the same controller answers.
-  const ToolRun run = line.Tool("read", {"01SET", "--timeout", "250"});
+  const ToolRun run = line.Tool("read", {"01SET", "--timeout", std::to_string(longest)});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_FALSE(Has(run.err, "replies come later")) << run.err;
+  EXPECT_EQ(run.out, "01SET = 101.0\n");
+  EXPECT_FALSE(Has(run.err, "replies come")) << run.err;
+}
+
+// The advice while a poll runs, not only when it ends: in plain lines, a line
+// of its own as soon as the driver has measured the lateness.
+TEST(EndToEnd, PollAdvisesOnLateRepliesWhileItPolls) {
+  Line line({"--nodes", "1", "--delay", "175"});
+  ASSERT_TRUE(line.Started());
+  ToolProcess tool(line.Args("poll", {"01SET", "--interval", "0", "--timeout", "100"}));
+  const bool told = tool.WaitFor("replies come about ", false, 10000);
+  const size_t toldAt = tool.OutputSize();
+  tool.Signal(SIGINT);
+  const ToolRun run = tool.Finish();
+  EXPECT_TRUE(told) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 130);
+  EXPECT_TRUE(std::regex_search(
+      run.out.substr(0, toldAt),
+      std::regex("\nreplies come about \\d+ ms after their frame: try --timeout \\d+\n")))
+      << run.out;
+  EXPECT_LT(run.out.find("replies come about "), run.out.find("--- ")) << run.out;
 }
 
 TEST(EndToEnd, ScanFindsExactlyTheNodesThatExist) {

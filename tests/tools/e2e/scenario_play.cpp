@@ -115,6 +115,25 @@ std::string Shown(const std::vector<std::string>& out, const std::string& gate) 
   return "";
 }
 
+// The lines of stdout that the simulator's state belies: a value shown for a
+// gate ("01SET = 101.0", a scan's "node 01 answers: 01TMP = 21.0") that is not
+// the gate's, or a node said to answer that the simulator does not have.
+std::vector<std::string> WrongLines(const std::vector<std::string>& out, const SimState& state) {
+  static const std::regex gateLine(
+      R"(^(node \d\d answers: )?(\d\d)([A-Z0-9]{3,4})(?: = (\S+)|: .*)$)");
+  std::vector<std::string> wrong;
+  for (const std::string& line : out) {
+    std::smatch match;
+    if (!std::regex_match(line, match, gateLine)) continue;
+    const int node = std::stoi(match[2].str());
+    const bool saysItAnswers = match[1].matched || match[4].matched;
+    const bool wrongValue =
+        match[4].matched && !SameNumber(match[4].str(), StateValue(state, node, match[3].str()));
+    if ((saysItAnswers && state.count(node) == 0) || wrongValue) wrong.push_back(line);
+  }
+  return wrong;
+}
+
 bool AnyMatch(const std::vector<std::string>& lines, const std::string& pattern) {
   const std::regex expression(pattern);
   for (const std::string& line : lines) {
@@ -193,6 +212,12 @@ void Judge(const Check& check, const RunResult& run, std::vector<Verdict>& verdi
     const std::string shown = Shown(run.out, words[0]);
     const std::string held = StateValue(ReadSimState(run.statePath), std::stoi(words[1]), words[2]);
     verdict(SameNumber(shown, held), " (shown '" + shown + "', the simulator's '" + held + "')");
+  } else if (kind == "wrong-at-most") {
+    const std::vector<std::string> wrong = WrongLines(run.out, ReadSimState(run.statePath));
+    std::string listed;
+    for (const std::string& line : wrong) listed += "\n  " + line;
+    verdict(wrong.size() <= std::stoul(words[0]),
+            " (" + std::to_string(wrong.size()) + " wrong:" + listed + ")");
   } else if (kind == "state") {
     const std::string held =
         SettledSimValue(run.statePath, std::stoi(words[0]), words[1],

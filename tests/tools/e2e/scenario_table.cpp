@@ -9,8 +9,9 @@ namespace tcudv::test {
 namespace {
 
 const std::set<std::string> kCheckKinds = {
-    "exit",       "out",    "log",  "out~",  "log~",        "log!~", "log-last",     "frames",
-    "frame-list", "frame~", "gaps", "shown", "shown-state", "state", "log-per-frame"};
+    "exit",        "out",    "log",           "out~",         "log~", "log!~",
+    "log-last",    "frames", "frame-list",    "frame~",       "gaps", "shown",
+    "shown-state", "state",  "log-per-frame", "wrong-at-most"};
 
 // The number of words each check needs at least.
 size_t WordsNeeded(const std::string& kind) {
@@ -24,8 +25,8 @@ size_t WordsNeeded(const std::string& kind) {
 // The words of each check that must be whole numbers, by position.
 bool NumbersWhereNeeded(const std::string& kind, const std::vector<std::string>& words) {
   static const std::map<std::string, std::vector<size_t>> numbers = {
-      {"exit", {0}},          {"frames", {0}}, {"gaps", {0, 1}},
-      {"log-per-frame", {0}}, {"state", {0}},  {"shown-state", {1}}};
+      {"exit", {0}},  {"frames", {0}},      {"gaps", {0, 1}},      {"log-per-frame", {0}},
+      {"state", {0}}, {"shown-state", {1}}, {"wrong-at-most", {0}}};
   const auto found = numbers.find(kind);
   if (found == numbers.end()) return true;
   for (const size_t at : found->second) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -202,6 +203,23 @@ TEST_F(Screens, ADumbTerminalGetsPlainLines) {
   const std::string screen = terminal.WaitFor("round 2: 15SET");
   EXPECT_EQ(Count(screen, "GATE "), 0u) << screen;
   EXPECT_EQ(Count(screen, "round 1: 01SET = 101.0, ok, "), 1u) << screen;
+}
+
+// A controller slower than the time-out: below the table, while it polls and
+// before any Ctrl-C, the time-out to try, sized from the lateness measured.
+TEST_F(Screens, TheTableAdvisesOnLateRepliesWhileItPolls) {
+  const SimProcess slow(TCUDV_SIM_PATH,
+                        std::vector<std::string>{"--nodes", "1", "--delay", "175", "--drift", "0"});
+  ASSERT_TRUE(slow.Started());
+  Terminal terminal(
+      100, 20,
+      Quoted(TCUDV_PATH) + " poll " + Quoted(slow.SlavePath()) + " 01SET --interval 0 -t 100");
+  const std::string screen = terminal.WaitFor("try --timeout ");
+  EXPECT_EQ(Count(screen, "GATE "), 1u) << screen;
+  EXPECT_EQ(Count(screen, "--- "), 0u) << screen;
+  EXPECT_TRUE(std::regex_search(
+      screen, std::regex("\nreplies come about \\d+ ms after their frame: try --timeout \\d+\n")))
+      << screen;
 }
 
 // The scan's progress line stays one line at 60 columns.

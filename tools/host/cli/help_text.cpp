@@ -53,7 +53,10 @@ exit codes:
 constexpr const char kPortOptions[] = R"(
 options:
   -t, --timeout MS reply time-out in milliseconds, 10 to 600000, rounded up to
-                   10 ms (default: the driver's, 40 ms)
+                   10 ms (default: the driver's, 40 ms). When replies come
+                   later, the tool tells how late the driver measured them
+                   and the time-out to try, a quarter above that: "replies
+                   come about 200 ms after their frame: try --timeout 250"
   -b, --baud N     baud rate, 1 to 65535 (default 9600)
   -d, --data N     data bits, 5 to 8 (default 7)
   -P, --parity P   none, odd, even, mark or space, or their first letter, in
@@ -174,6 +177,8 @@ min/avg/max transaction time. After a round in which no gate got through, or
 the port itself failed, the port is closed and opened again, so a line that
 comes back is used again; one silent node among answering ones is left
 alone. A gate that cannot be read (01CTR) is refused before the first round.
+When replies come later than the time-out, the time-out to try shows below
+the table (or as a line of its own) as soon as the driver has measured them.
   --interval MS    from the start of one round to the next, 0 to 3600000
                    (default 1000)
   --count N        rounds to make, 0 for no end (default 0; Ctrl-C ends)
@@ -184,7 +189,8 @@ alone. A gate that cannot be read (01CTR) is refused before the first round.
 
 Reads NNTMP of each node and lists the nodes that answer, with a progress bar
 and the time left on stderr when it is a terminal. A node that answers with a
-refusal still counts as answering.
+refusal still counts as answering. Nodes whose answers came later than the
+time-out are named after the list: nodes that answered late: 01 05.
 A silent node costs three tries, each the inter-frame gap (100 ms), the reply
 time-out (40 ms) and a wait for a quiet line: about 0.5 s at the defaults, so
 scanning 99 nodes takes about 50 s. --gap 0 brings a silent node to about

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "driver/driver_log.h"
 #include "driver/host_run.h"
+#include "driver/timeout_advice.h"
 #include "gates/gate_calls.h"
 #include "gates/gate_probe.h"
 #include "gates/parameter_facts.h"
@@ -34,14 +35,15 @@ class TableScreen {
     std::fflush(stdout);
   }
 
-  // The table and the note below it; false when they do not fit.
+  // The table and the notes below it; false when they do not fit.
   bool Draw(const std::vector<PollRow>& rows, uint32_t round, uint32_t count,
-            const std::string& note) {
+            const std::vector<std::string>& notes) {
     const TerminalSize size = SizeOf(stdout).value_or(TerminalSize{80, 24});
     // One column and one row spare: a full last column or row makes the terminal wrap or scroll.
     const size_t width = size.columns > 1 ? size.columns - 1 : 1;
     std::vector<std::string> lines = FitPollTable(rows, round, count, width);
-    if (!note.empty() && !lines.empty()) {
+    for (const std::string& note : notes) {
+      if (note.empty() || lines.empty()) continue;
       for (const std::string& line : Wrapped(note, width)) lines.push_back(line);
     }
     if (lines.empty() || lines.size() + 1 > size.rows) {
@@ -193,7 +195,7 @@ class Poller {
  private:
   using Clock = std::chrono::steady_clock;
 
-  bool Draw(uint32_t round) { return screen_.Draw(rows_, round, options_.count, note_); }
+  bool Draw(uint32_t round) { return screen_.Draw(rows_, round, options_.count, {note_, advice_}); }
 
   void RunRound(uint32_t round) {
     const std::string closed = portFailed_ ? ReopenPort(round) : std::string();
@@ -210,6 +212,7 @@ class Poller {
       everyGateFailed = everyGateFailed && call.result == LDI_FAILED;
       exitCode_ = CombineExitCodes(exitCode_, ExitCodeFor(call.result));
       Show(round, rows_[i], call);
+      TellAdvice(round);
       if (Interrupted()) break;
     }
     portFailed_ = portSaidSo || everyGateFailed;
@@ -222,6 +225,15 @@ class Poller {
       if (!onTerminal_ || !Draw(round)) out_.Note(note_);
     }
     return Reopen(session_, options_.port, driverPort_);
+  }
+
+  // The time-out to try, sized from the lateness the driver has measured so
+  // far: below the table while it polls, or a line whenever it changes.
+  void TellAdvice(uint32_t round) {
+    const std::string advice = TimeoutAdvice(LateRepliesHeard(), session_.ReplyTimeoutMs());
+    if (advice == advice_) return;
+    advice_ = advice;
+    if (!onTerminal_ || !Draw(round)) out_.Note(advice_);
   }
 
   // A table that does not fit the terminal gives way to the plain lines.
@@ -249,6 +261,7 @@ class Poller {
   const bool onTerminal_;
   TableScreen screen_;
   std::string note_;
+  std::string advice_;
   int exitCode_ = kExitOk;
   bool portFailed_ = false;
 };

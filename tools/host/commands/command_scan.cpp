@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,36 @@ class ProgressLine {
   std::chrono::steady_clock::time_point start_;
 };
 
-// The nodes that answer, and how far an interrupted scan came; returns the exit code.
-int Summary(OutputSink& out, const std::vector<unsigned>& found, size_t scanned, size_t total) {
+std::string NodeList(const std::set<unsigned>& nodes) {
   std::string list;
-  for (unsigned node : found) list += " " + NodeText(node);
+  for (unsigned node : nodes) list += " " + NodeText(node);
+  return list;
+}
+
+// The nodes whose frames late answers followed. Heard before a read's first
+// frame, an answer follows the frames of the node scanned before; heard after
+// a frame of the read, it may be the read's own node's.
+class LateNodes {
+ public:
+  void Take(unsigned node, const LateLines& late) {
+    if (late.beforeFirstFrame && previous_ != 0) nodes_.insert(previous_);
+    if (late.afterAFrame) nodes_.insert(node);
+    previous_ = node;
+  }
+  const std::set<unsigned>& Nodes() const { return nodes_; }
+
+ private:
+  unsigned previous_ = 0;
+  std::set<unsigned> nodes_;
+};
+
+// The nodes that answer, those whose answers came late, and how far an
+// interrupted scan came; returns the exit code.
+int Summary(OutputSink& out, const std::set<unsigned>& found, const std::set<unsigned>& late,
+            size_t scanned, size_t total) {
   out.Note(std::to_string(found.size()) + " of " + std::to_string(scanned) + " nodes answer" +
-           (found.empty() ? "" : ":") + list);
+           (found.empty() ? "" : ":") + NodeList(found));
+  if (!late.empty()) out.Note("nodes that answered late:" + NodeList(late));
   if (scanned < total) {
     out.Note("scan interrupted after " + std::to_string(scanned) + " of " + std::to_string(total) +
              " nodes");
@@ -88,7 +113,8 @@ int RunScan(const Options& options) {
   return RunOnPort(options, [&](DriverSession& session, const PortRun&) {
     OutputSink out(options, RecordKind::kScan);
     ProgressLine progress(IsTerminal(stderr));
-    std::vector<unsigned> found;
+    std::set<unsigned> found;
+    LateNodes late;
     size_t scanned = 0;
     for (unsigned node : options.nodes) {
       if (Interrupted()) break;
@@ -100,10 +126,11 @@ int RunScan(const Options& options) {
         return kExitRefused;
       }
       const CallOutcome call = ReadGate(session, outcome.gate);
+      late.Take(node, call.late);
       ++scanned;
       // A refusal still came from a controller that answered; silence is a line failure.
       const bool answers = call.result != LDI_FAILED;
-      if (answers) found.push_back(node);
+      if (answers) found.insert(node);
       if (!answers && out.IsText()) continue;
       progress.Clear();
       const std::string& gate = outcome.gate.address;
@@ -112,7 +139,7 @@ int RunScan(const Options& options) {
                    (call.result == LDI_OK ? " = " + call.value : ": " + call.reason));
     }
     progress.Clear();
-    return Summary(out, found, scanned, options.nodes.size());
+    return Summary(out, found, late.Nodes(), scanned, options.nodes.size());
   });
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 bool logShown = false;
 std::FILE* logFile = nullptr;  // open until the process ends; every line flushed
-bool lateRepliesSeen = false;
+LateReplies lateReplies;
 DriverLogCapture* activeCapture = nullptr;
 
 // Alarms the tool tells in its own words (a port that does not open, or not
@@ -24,17 +24,10 @@ bool ToldInWords(const char* text) {
          line.find("ReOpenCom() exited 2") != line.npos;
 }
 
-// The driver's lines that tell of replies after the time-out.
-bool TellsOfLateReplies(const char* text) {
-  const std::string_view line(text);
-  return line.find("AwaitQuietLine() late bytes discarded") != line.npos ||
-         line.find("AwaitQuietLine() replies come late") != line.npos;
-}
-
 }  // namespace
 
-bool LateRepliesSeen() {
-  return lateRepliesSeen;
+const LateReplies& LateRepliesHeard() {
+  return lateReplies;
 }
 
 void ShowDriverLog(bool shown) {
@@ -61,7 +54,7 @@ void DriverLogLine(int level, const char* text) {
     std::fflush(logFile);
   }
   if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
-  if (TellsOfLateReplies(text)) lateRepliesSeen = true;
+  lateReplies.Take(text);
   // The driver's alarms (a failed open, a bad line in the initialisation file)
   // matter whether or not the log was asked for.
   if (logShown || (level >= kAlarmLevel && !ToldInWords(text))) {

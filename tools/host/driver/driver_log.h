@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/timeout_advice.h"
+
 namespace tcudv::host {
 
 // The level of the driver's three alarm lines.
@@ -26,9 +28,9 @@ bool LogToFile(const std::string& path, std::string& error);
 // One formatted line of the driver; the platform's log binding calls it.
 void DriverLogLine(int level, const char* text);
 
-// Whether the driver has discarded late replies since the tool started: its
-// quiet line caught bytes that came after the reply time-out.
-bool LateRepliesSeen();
+// What the driver has told of replies after the reply time-out since the tool
+// started: whether it discarded any, and the largest lateness it measured.
+const LateReplies& LateRepliesHeard();
 
 // Collects the driver's lines for as long as it lives (they are still printed
 // when the log is shown). Captures do not nest.

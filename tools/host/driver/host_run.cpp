@@ -6,6 +6,7 @@
 #include "driver/driver_log.h"
 #include "driver/init_file.h"
 #include "driver/startup_record.h"
+#include "driver/timeout_advice.h"
 #include "output/result_words.h"
 #include "platform/private_directory.h"
 #include "ports/port_path.h"
@@ -43,18 +44,11 @@ int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup,
   return started;
 }
 
-// The time-out to try when replies came later than the one in force: two and a
-// half times it, in whole tens of milliseconds (40 ms: 100).
-uint32_t LongerTimeoutMs(uint32_t timeoutMs) {
-  const uint32_t longer = (timeoutMs * 5 / 2 + 9) / 10 * 10;
-  return longer < kMaxTimeoutMs ? longer : kMaxTimeoutMs;
-}
-
-void AdviseOnLateReplies(const DriverSession& session) {
-  const uint32_t timeout = session.ReplyTimeoutMs();
-  if (!LateRepliesSeen() || timeout == 0 || timeout >= kMaxTimeoutMs) return;
-  std::fprintf(stderr, "tcudv: replies come later than the %u ms time-out: try --timeout %u\n",
-               static_cast<unsigned>(timeout), static_cast<unsigned>(LongerTimeoutMs(timeout)));
+// After the driver has ended: closing the port waits out the answers still owed,
+// and a late one among them is part of the figure.
+void AdviseOnLateReplies(uint32_t timeoutMs) {
+  const std::string advice = TimeoutAdvice(LateRepliesHeard(), timeoutMs);
+  if (!advice.empty()) std::fprintf(stderr, "tcudv: %s\n", advice.c_str());
 }
 
 bool AllocateWorkspace(DriverSession& session, const LdiInfo& info) {
@@ -139,9 +133,11 @@ int RunOnPort(const Options& options, const PortCommand& command) {
     exitCode = ExitCodeFor(started);
   } else {
     exitCode = command(session, PortRun{opened.info, port.name});
-    AdviseOnLateReplies(session);
   }
-  return EndDriver(session, exitCode);
+  const uint32_t timeoutMs = session.ReplyTimeoutMs();
+  exitCode = EndDriver(session, exitCode);
+  AdviseOnLateReplies(timeoutMs);
+  return exitCode;
 }
 
 }  // namespace tcudv::host

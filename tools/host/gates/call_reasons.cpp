@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "driver/timeout_advice.h"
 #include "gates/node_text.h"
 #include "ldi.h"
 
@@ -13,9 +14,10 @@ bool Contains(const std::string& line, std::string_view part) {
 }
 
 // What became of a read's attempts, the last one deciding, as the driver decides.
-enum class Attempt { kNone, kNoReply, kNoReplyToParameter, kInvalid, kNotSent };
+enum class Attempt { kNone, kNoReply, kNoReplyToParameter, kInvalid, kNotSent, kUnproven };
 
 Attempt KindOf(const std::string& line) {
+  if (Contains(line, "Reply may answer an earlier frame, retry")) return Attempt::kUnproven;
   if (Contains(line, "Read reply error retry")) {
     return Contains(line, "for gate 0") ? Attempt::kNoReply : Attempt::kNoReplyToParameter;
   }
@@ -48,29 +50,44 @@ ReadLog Summarise(const std::vector<std::string>& lines) {
   return log;
 }
 
+// "no answer from node 05 (3 tries)"; when replies came late during the read,
+// they may have been the node's: "no answer in time ... (3 tries; replies came late)".
+std::string NoAnswer(const std::string& nn, const std::string& detail, bool late) {
+  if (!late) return "no answer from node " + nn + " (" + detail + ")";
+  return "no answer in time from node " + nn + " (" + detail + "; replies came late)";
+}
+
 // The parameter's first attempt logs nothing of its own when TMP is asked
 // next: the attempts logged are the node test's.
-std::string NodeTestReason(const ReadLog& log, const std::string& nn, std::string_view mnemonic) {
+std::string NodeTestReason(const ReadLog& log, const std::string& nn, std::string_view mnemonic,
+                           bool late) {
   const std::string tries = log.attempts == 1 ? "once" : std::to_string(log.attempts) + " times";
   const std::string what = std::string(mnemonic) + " asked once, then TMP " + tries;
   if (log.last == Attempt::kInvalid) {
     return "the replies of node " + nn + " could not be used (" + what +
            " as the node test; check the baud rate, data bits and parity)";
   }
-  return "no answer from node " + nn + " (" + what + " as the node test)";
+  return NoAnswer(nn, what + " as the node test", late);
+}
+
+// Replies carry no address: one that comes while an earlier frame's answer is
+// still owed may be that answer, and the driver does not take it.
+std::string UnprovenReason(const std::string& nn) {
+  return "the replies came too late to prove they are node " + nn + "'s";
 }
 
 // A line failure after the parameter's own attempts.
-std::string FailureReason(Attempt last, const std::string& nn) {
+std::string FailureReason(Attempt last, const std::string& nn, bool late) {
   switch (last) {
     case Attempt::kNoReply:
     case Attempt::kNoReplyToParameter:
-      return "no answer from node " + nn + " (3 tries)";
+      return NoAnswer(nn, "3 tries", late);
     case Attempt::kInvalid:
       return "the replies of node " + nn +
              " could not be used (3 tries; check the baud rate, data bits and parity)";
     case Attempt::kNotSent:
       return "the frame could not be sent (3 tries)";
+    case Attempt::kUnproven:  // told before the result is looked at
     case Attempt::kNone:
       break;
   }
@@ -84,14 +101,19 @@ std::string ReadReason(int32_t result, const std::vector<std::string>& lines, ui
   const std::string nn = NodeText(node);
   const ReadLog log = Summarise(lines);
   if (log.cannotBeRead) return "cannot be read";
-  if (log.nodeTested && log.last != Attempt::kNotSent) return NodeTestReason(log, nn, mnemonic);
+  if (log.last == Attempt::kUnproven) return UnprovenReason(nn);
+  const bool late = WhenLateLinesCame(lines).afterAFrame;
+  if (log.nodeTested && log.last != Attempt::kNotSent) {
+    return NodeTestReason(log, nn, mnemonic, late);
+  }
   if (result == LDI_REFUSED) {
     if (log.last == Attempt::kNoReplyToParameter) {
-      return "node " + nn + " answers, but not this parameter";
+      return late ? "node " + nn + " answers, but not in time (replies came late)"
+                  : "node " + nn + " answers, but not this parameter";
     }
     return "refused without a reason from the controller or the driver";
   }
-  return FailureReason(log.last, nn);
+  return FailureReason(log.last, nn, late);
 }
 
 bool PortFailed(const std::vector<std::string>& lines) {
@@ -108,6 +130,18 @@ bool NothingSent(const std::vector<std::string>& lines) {
     if (Contains(line, "cannot be read.") || Contains(line, "cannot be written.")) return true;
   }
   return false;
+}
+
+LateLines WhenLateLinesCame(const std::vector<std::string>& lines) {
+  LateLines late;
+  bool frameOut = false;
+  for (const std::string& line : lines) {
+    if (TellsOfLateReplies(line)) (frameOut ? late.afterAFrame : late.beforeFirstFrame) = true;
+    const Attempt kind = KindOf(line);
+    // Every attempt of a read that sent its frame and got nothing usable logs one of these.
+    frameOut = frameOut || (kind != Attempt::kNone && kind != Attempt::kNotSent);
+  }
+  return late;
 }
 
 std::string WriteReason(int32_t result, const std::vector<std::string>& lines, unsigned digits) {

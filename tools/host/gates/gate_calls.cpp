@@ -1,7 +1,6 @@
 #include "gates/gate_calls.h"
 
 #include "driver/driver_log.h"
-#include "gates/call_reasons.h"
 #include "gates/parameter_facts.h"
 #include "values/value_display.h"
 
@@ -31,6 +30,7 @@ CallOutcome ReadGate(DriverSession& session, const Gate& gate) {
   outcome.cell = cell;
   outcome.portFailed = PortFailed(lines);
   outcome.nothingSent = NothingSent(lines);
+  outcome.late = WhenLateLinesCame(lines);
   if (outcome.result == LDI_OK) {
     outcome.value = DisplayValue(gate.type, cell);
   } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/driver_session.h"
+#include "gates/call_reasons.h"
 #include "gates/gate_probe.h"
 #include "values/host_value_cell.h"
 
@@ -20,6 +21,7 @@ struct CallOutcome {
   std::string reason;        // empty on success
   bool portFailed = false;   // the port itself failed, not only a node
   bool nothingSent = false;  // refused before anything went on the line
+  LateLines late;            // replies after their time-out, heard during a read
   int64_t milliseconds = 0;
   std::chrono::system_clock::time_point when;  // when the call ended
 };
