@@ -13,77 +13,20 @@
 #include <thread>
 #include <vector>
 
-#include "base/workspace.h"
-#include "ldi.h"
-#include "support/driver_instance.h"
-#include "support/log_capture.h"
-#include "support/pty_controller.h"
+#include "pty_host.h"
 #include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Texts = std::vector<std::string>;
 
-class PtyTransactions : public testing::Test {
+class PtyTransactions : public PtyHost {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(controller_.ok()) << "no pseudo-terminal";
-    ASSERT_LT(controller_.PortName().size(), kPortNameSize);
-    // 200 ms per byte: the controller thread still answers in time on a machine
-    // busy with sanitizers and other tests.
-    ASSERT_EQ(driver_.ColdStart(controller_.PortName(), 20), 0);
-    ASSERT_NE(ws_.portHandle, 0u);
-    ClearLog();
-  }
-  void TearDown() override { Call(LDI_OP_CLOSE_COM, nullptr); }
-
-  int32_t Call(uint32_t operation, void* record) { return driver_.Call(operation, record); }
-
-  // A gate as the host makes it: parsed first, the results kept.
-  LdiGateIo Gate(const char* address, int32_t kind, void* cell) {
-    LdiGateAddress parsed{};
-    parsed.address = address;
-    parsed.kind = kind;
-    EXPECT_EQ(Call(LDI_OP_SINGLE_ADDRESS_PARSER, &parsed), 0) << address;
-    LdiGateIo io{};
-    io.label = address;
-    io.node = parsed.node;
-    io.type = parsed.type;
-    io.param = parsed.param;
-    io.bit = parsed.bit;
-    io.value = cell;
-    return io;
-  }
-
-  int32_t Read(LdiGateIo& io) { return Call(LDI_OP_SINGLE_READ, &io); }
-  int32_t Write(LdiGateIo& io) { return Call(LDI_OP_SINGLE_WRITE, &io); }
-
-  PtyController controller_;
-  DriverInstance driver_{{}, 4711};  // no initialisation file of that number
-  Workspace& ws_ = driver_.workspace;
+  // 200 ms per byte: the controller thread still answers in time on a machine
+  // busy with sanitizers and other tests.
+  void SetUp() override { Open(20); }
 };
-
-// The log without Send's RTS lines: a pseudo-terminal has no modem lines, so
-// every frame logs that RTS could not be switched.
-Texts TransactionLog() {
-  Texts texts;
-  for (const std::string& text : LogTexts()) {
-    if (text != "LDIYY> Send() EscapeCommFunction() failed") texts.push_back(text);
-  }
-  return texts;
-}
-
-float FloatOf(const uint8_t (&cell)[4]) {
-  float value = 0;
-  std::memcpy(&value, cell, sizeof value);
-  return value;
-}
-
-uint16_t WordOf(const uint8_t (&cell)[4]) {
-  return static_cast<uint16_t>(cell[2] | cell[3] << 8);
-}
 
 TEST_F(PtyTransactions, ReadsEachGateTypeOfSeveralNodes) {
   controller_.Answer("N01TB*", " 150.0\r\n");
@@ -203,16 +146,19 @@ TEST_P(PtyLateReplies, AreNeverCreditedToAnotherGate) {
     LdiGateIo io = Gate(gate.address, LDI_KIND_FLOAT, cell);
     const int32_t result = Read(io);
     if (result == 0) {
-      EXPECT_EQ(FloatOf(cell), gate.value) << gate.address << " got another gate's value";
+      EXPECT_EQ(FloatOf(cell), gate.value) << gate.address << " got another gate's value\n"
+                                           << Record();
     } else {
       // 1 when the node test's own reply happened to come in time.
       EXPECT_TRUE(result == 1 || result == 2) << gate.address << " result " << result;
     }
   }
   const Texts log = TransactionLog();
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-    return line.find("replies come") != std::string::npos;
-  })) << "the replies came in time: nothing was shown";
+  EXPECT_TRUE(std::any_of(
+      log.begin(), log.end(),
+      [](const std::string& line) { return line.find("replies come") != std::string::npos; }))
+      << "the replies came in time: nothing was shown\n"
+      << Record();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyLateReplies, testing::Values(100, 0));
@@ -344,7 +290,7 @@ TEST_P(PtyCascade, OneVeryLateReplyShiftsAtMostOneValue) {
     LdiGateIo io = Gate(address, LDI_KIND_FLOAT, cell);
     if (Read(io) == 0 && FloatOf(cell) != 100.0f + static_cast<float>(node)) ++wrong;
   }
-  EXPECT_LE(wrong, 1);
+  EXPECT_LE(wrong, 1) << Record();
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyCascade, testing::Values(0, 20));
