@@ -38,7 +38,6 @@ struct LineLedger {
   uint32_t lateLogged;     // the lateness last told in the log
   uint32_t lineTick;       // the first byte of the line ReadReply read, until its verdict
   uint32_t timeoutMs;      // the reply time-out when the last frame went
-  uint32_t testLateness;   // how late an answer the node test's line would be, if not its own
   uint32_t lastGivenUp;    // the oldest frame the last give-up gave up
   FrameTicks owed;         // frames whose answer has not come, oldest first
   FrameTicks givenUp;      // frames whose owed answer was given up, newest kept

@@ -134,24 +134,9 @@ void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, Li
     news.stray = true;
     return;
   }
-  const uint32_t owner = PopOldestTick(l.owed);
-  const uint32_t lateness = lineTick - owner;
+  const uint32_t lateness = lineTick - PopOldestTick(l.owed);
   if (measured && lateness <= LatenessCap(timeoutMs)) {
     Measure(l, lateness, timeoutMs, came == Came::kHeard, news);
-  }
-  if (came == Came::kUnmeasured && l.lastKind == FrameKind::kNodeTest && owner != l.frameTick) {
-    l.testLateness = std::max(l.testLateness, lateness);
-  }
-}
-
-// The node test's line answers an earlier frame only if answers come as late as
-// it would be; then each frame's answer comes as late. An owed frame whose
-// answer has not come within that lateness, and its margin, never answers.
-void GiveUpBeyondTestLateness(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs) {
-  if (l.testLateness == 0) return;
-  const uint32_t window = std::max(LateWindow(l, timeoutMs), Grown(l.testLateness, timeoutMs));
-  while (l.owed.count != 0 && lineTick - OldestTick(l.owed) > window) {
-    PushTick(l.givenUp, PopOldestTick(l.owed));
   }
 }
 
@@ -182,7 +167,6 @@ void FrameSent(LineLedger& l, const LineFacts& f) {
   l.sentLength = std::min<uint8_t>(f.length, sizeof l.sent);
   std::memcpy(l.sent, f.frame, l.sentLength);
   PushTick(l.owed, f.now);
-  if (f.kind == FrameKind::kReadFirst) l.testLateness = 0;
   l.frameTick = f.now;
   l.timeoutMs = f.timeoutMs;
   l.hasFrame = true;
@@ -255,8 +239,7 @@ uint32_t LateWindow(const LineLedger& ledger, uint32_t timeoutMs) {
 }
 
 bool LineProven(const LineLedger& ledger) {
-  return !ledger.suspect && ledger.owed.count != 0 &&
-         OwedAllOf(ledger, ledger.sent, ledger.sentLength);
+  return ledger.owed.count != 0 && OwedAllOf(ledger, ledger.sent, ledger.sentLength);
 }
 
 LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts) {
@@ -276,7 +259,6 @@ LineNews OnLineEvent(LineLedger& ledger, LineEvent event, const LineFacts& facts
       ledger.lineTaken = true;
       ledger.lineTick = facts.lineTick;
       ledger.echoPossible = false;
-      GiveUpBeyondTestLateness(ledger, facts.lineTick, facts.timeoutMs);
       // A retry's line is no sign when its own run explains it; the node
       // test's says only that the line lives.
       if (ledger.lastKind == FrameKind::kReadFirst ||
@@ -341,10 +323,9 @@ bool GivesUp(const LineLedger& l, const FrameAsk& a) {
 // A read's first line must be its own: answers owed for other frames are given
 // up only once the late window has passed since the newest of them.
 uint32_t OwedGivenUp(const LineLedger& l, const FrameAsk& a) {
-  if (!GivesUp(l, a)) return 0;
-  // A suspect port counts every frame's answer as owed.
-  const uint32_t newest = l.suspect || l.owed.count == 0 ? l.frameTick : NewestTick(l.owed);
-  return Remaining(newest, LateWindow(l, a.timeoutMs), a.now);
+  // The newest owed frame is the newest frame; a suspect port counts its
+  // answer as owed even when a line seemed to bring it.
+  return GivesUp(l, a) ? Remaining(l.frameTick, LateWindow(l, a.timeoutMs), a.now) : 0;
 }
 
 struct FrameRule {

@@ -142,6 +142,34 @@ INSTANTIATE_TEST_SUITE_P(Delays, PtySlowController,
                                   std::to_string(info.param.gap);
                          });
 
+// A controller whose lateness changes: its first answer 60 ms after its frame,
+// every later one 150 ms, at gap 0 and a 40 ms time-out. What the first answer
+// showed of its lateness must not make the driver give up a later answer that
+// is still coming: no more than one value may be another gate's.
+TEST_F(PtyLine, AControllerWhoseLatenessGrowsShiftsAtMostOneValue) {
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ws_.frameGap = 0;
+  ScriptNodes(4);
+  controller_.AnswerLate(150);
+  controller_.AnswerFrameLate(1, 60);
+  const Tally tally = ReadRound(8, 4);
+  Keep(tally);
+  EXPECT_LE(tally.wrong, 1) << tally.wrongs << Record();
+}
+
+// A slow controller (150 ms at a 40 ms time-out, the default gap) and one stray
+// line 20 ms after the second frame, which the node test takes: two faults,
+// and still the values after them stay their gates' own.
+TEST_F(PtyLine, ASlowControllerAndAStrayLineShiftAtMostOneValue) {
+  ASSERT_NO_FATAL_FAILURE(Open(4));
+  ScriptNodes(4);
+  controller_.AnswerLate(150);
+  controller_.SendAfterFrame(2, 20, Line(999.0f));
+  const Tally tally = ReadRound(8, 4);
+  Keep(tally);
+  EXPECT_LE(tally.wrong, 1) << tally.wrongs << Record();
+}
+
 // Answers in time (60 ms at a 100 ms time-out) and one unasked line 10 ms after
 // the fourth frame, 50 ms before that frame's answer: the fourth read takes the
 // stray, as nothing can tell it from an answer; no read after it may take the

@@ -178,16 +178,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 "LDIYY> SingleRead(), ret val is 2"}}),
     [](const testing::TestParamInfo<FailedRead>& info) { return std::string(info.param.name); });
 
-TEST_F(ReadTransaction, ReplyAfterTheGateZeroTestIsConvertedOverTheKeptCell) {
+// After the node test its line may have been the gate's late answer, and then
+// the test's own answer is still owed: a reply in the second attempt may be
+// that one, and is not believed; the third attempt's is the gate's either way,
+// and is converted over the kept cell.
+TEST_F(ReadTransaction, AReplyAfterTheNodeTestIsBelievedOnceNoOtherAnswerCanBeInIt) {
   AnswerAlways("N07TA*", " 85\r\n");
-  Answer("N07TE*", "", 2);
+  Answer("N07TE*", "");
+  Answer("N07TE*", " 39\r\n");
   Answer("N07TE*", " 40\r\n");
   Cell cell = WordCell(9);
   LdiGateIo io = Gate(7, kInt, 'W', -1, cell);
   EXPECT_EQ(Read(io), 0);
   EXPECT_EQ(fake::Writes(), (Texts{"N07TE*", "N07TA*", "N07TE*", "N07TE*"}));
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> DoRead() Read reply error retry 2 for gate 5"}));
+  EXPECT_EQ(LogTexts(),
+            (Texts{"LDIYY> DoRead() Reply may answer an earlier frame, retry 2 for gate 5"}));
   EXPECT_EQ(cell, WordCell(40));
+}
+
+// When the second attempt gets nothing, the third's line may still be the node
+// test's answer: the read fails with 1 and the cell keeps its value.
+TEST_F(ReadTransaction, AReplyAfterTheNodeTestAndASilentRetryIsNotBelieved) {
+  AnswerAlways("N07TA*", " 85\r\n");
+  Answer("N07TE*", "", 2);
+  Answer("N07TE*", " 40\r\n");
+  Cell cell = WordCell(9);
+  LdiGateIo io = Gate(7, kInt, 'W', -1, cell);
+  EXPECT_EQ(Read(io), 1);
+  EXPECT_EQ(fake::Writes(), (Texts{"N07TE*", "N07TA*", "N07TE*", "N07TE*"}));
+  EXPECT_EQ(LogTexts(),
+            (Texts{"LDIYY> DoRead() Read reply error retry 2 for gate 5",
+                   "LDIYY> DoRead() Reply may answer an earlier frame, retry 3 for gate 5",
+                   "LDIYY> SingleRead(), ret val is 1"}));
+  EXPECT_EQ(cell, WordCell(9));
 }
 
 TEST_F(ReadTransaction, InputLeftByTheGateZeroTestIsEmptiedBeforeTheNextAttempt) {

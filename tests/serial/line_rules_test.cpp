@@ -138,7 +138,9 @@ const Row kRows[] = {
       // waits the new one (448 ms) after the newest frame.
       {kFirst, "N01TB*", 0, 300, 40, REPLY_FAILED},
       {kFirst, "N02TB*", 0, 5, 40, REPLY_OK},
-      {kFirst, "N02TB*", 300, 5, 433, REPLY_OK}},
+      {kFirst, "N02TB*", 300, 5, 433, REPLY_OK},
+      // That wait was a give-up: the port is no longer suspect.
+      {kFirst, "N03TB*", 0, 5, 40, REPLY_OK}},
      {},
      {"LDIYY> AwaitQuietLine() replies come 299 ms after their frame",
       "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
@@ -151,6 +153,23 @@ const Row kRows[] = {
       {kAgain, "N02TB*", 0, kNone, 0, REPLY_OK},
       {kFirst, "N03TB*", 0, 5, 96, REPLY_OK}},
      {},
+     {}},
+    {"a reply without a value answers its frame: nothing of it is owed",
+     {{kFirst, "N01TB*", 0, 5, 0, REPLY_OK, " #12\r\n"}, {kFirst, "N02TB*", 0, 5, 40, REPLY_OK}},
+     {},
+     {}},
+    // The node test's quick answer goes, in order, to the gate's silent first
+    // frame; the retry's quick answer then looks 121 ms late for the test's
+    // frame, beyond the window (which grows to 181 ms): lines may be on the
+    // wrong frames. A stray line seems to bring the last answer in time, but
+    // the next read waits the window after the newest frame all the same.
+    {"a retry's line that no run explains makes the port suspect",
+     {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
+      {kTest, "N01TA*", 100, 5, 100, REPLY_UNPROVEN},
+      {kAgain, "N01TB*", 100, 5, 100, REPLY_UNPROVEN},
+      {kAgain, "N01TB*", 100, 5, 100, REPLY_OK},
+      {kFirst, "N02TB*", 0, 5, 181, REPLY_OK}},
+     {{430, " 9\r\n"}},
      {}},
     // The line after a give-up is on probation: taken as the given-up answer,
     // its own still owed; so the given-up answer that does come is told as
@@ -217,7 +236,8 @@ TEST_P(LineRules, FramesGoAndLinesAreBelievedAsTheRuleSays) {
     size_t textLength = 0;
     const int32_t result = ReadReply(reply, sizeof reply, handle, &textLength);
     EXPECT_EQ(result, frame.read);
-    if (result == REPLY_OK || result == REPLY_UNPROVEN) ReportReply(handle, true);
+    // A "#" in place of the number is the controller's reply without a value.
+    if (result == REPLY_OK || result == REPLY_UNPROVEN) ReportReply(handle, frame.answer[1] != '#');
   }
   EXPECT_EQ(RulesLog(), row.log);
 }
