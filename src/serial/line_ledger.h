@@ -57,6 +57,7 @@ struct LineLedger {
   bool checking;        // a line believed on probation: the next give-up checks it
   bool checkHeard;      // a line came while checking
   bool silenceIsDeath;  // a check found that answers given up do not come
+  bool trace;           // the wire trace is on: no rule reads it
   char sent[kRequestBufferSize];  // the last frame, to know its echo and its retries
 };
 static_assert(sizeof(LineLedger) <= kPortNotesSize, "the line's ledger fits a port's notes");
