@@ -278,12 +278,14 @@ TEST_F(ReadReplyTest, TheTimeoutBoundsEachByteNotTheLine) {
   EXPECT_EQ(fake::NowMs() - start, 1800u);
 }
 
-TEST_F(ReadReplyTest, AFailedReadGives1) {
+TEST_F(ReadReplyTest, AFailedReadGives1AndTellsItsCause) {
   Port().input = " 123\r\n";
   fake::FailNext(Op::Read);
   char buffer[32];
   size_t length = 0;
+  ClearLog();
   EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_FAILED);
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> ReadReply() cause: Read: EIO (Input/output error)"}));
 }
 
 TEST_F(ReadReplyTest, BuffersTooSmallForALine) {
