@@ -2,6 +2,7 @@
 
 #include "base/parameter_table.h"
 #include "core/lifecycle_fixture.h"
+#include "serial/line.h"
 
 namespace tcudv::test {
 namespace {
@@ -255,6 +256,35 @@ TEST_F(ReOpenCom, AfterCloseOpensWithTheStoredDescription) {
   EXPECT_EQ(workspace.portHandle, handle);
   ExpectLine("COM1", line);
   EXPECT_EQ(ReadConstant("COM1"), 120u);
+}
+
+// The workspace has no room for the trace switch: ColdStart, ReOpenCom and
+// ChangeLdiParams each read it from the instance's file when they open, silently.
+TEST_F(ReOpenCom, EachOpenTakesTheTraceSwitchFromTheInstancesFile) {
+  const auto traced = [&] {
+    ClearLog();
+    EXPECT_EQ(Send("N01TA*", 6, workspace.portHandle, 0, FrameKind::kWrite), SEND_OK);
+    for (const std::string& text : LogTexts()) {
+      if (text == "LDIYY> Trace sent \"N01TA*\"") return true;
+    }
+    return false;
+  };
+  TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 1\n");
+  OpenCom1();
+  EXPECT_TRUE(traced());
+
+  TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 0\n");
+  ASSERT_EQ(Call(LDI_OP_CLOSE_COM), LDI_OK);
+  ClearLog();
+  EXPECT_EQ(Call(LDI_OP_RE_OPEN_COM), LDI_OK);
+  EXPECT_EQ(CapturedLog(),
+            (Log{{8, OpenedLine(workspace.portHandle)}, {8, "LDIYY> ReOpenCom() exited 0"}}));
+  EXPECT_FALSE(traced());
+
+  TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 1\n");
+  LdiPortParams params = PortParams("COM2");
+  EXPECT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), LDI_OK);
+  EXPECT_TRUE(traced());
 }
 
 TEST_F(ReOpenCom, AfterColdStartWithoutPortFailsCleanly) {
