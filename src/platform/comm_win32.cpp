@@ -229,7 +229,7 @@ void CommErrorText(uint32_t error, char* text, uint32_t size) {
   }
   char number[24];
   if (name == nullptr) {
-    wsprintfA(number, "error %lu", static_cast<unsigned long>(error));
+    std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(error));
     name = number;
   }
   char message[160];
