@@ -5,6 +5,8 @@
 #include "platform/comm.h"
 
 #include <windows.h>
+
+#include "platform/comm_failure_slot.h"
 // clang-format on
 
 #include <atomic>
@@ -126,17 +128,13 @@ PortSlot* SlotOf(CommHandle handle) {
   return nullptr;
 }
 
-// Where no open port keeps a failure (an open, a close). Two threads failing at
-// once may mix one's call with the other's error: a cause then reads wrong, no more.
-std::atomic<const char*> loneCall{nullptr};
-std::atomic<uint32_t> loneError{0};
+LoneFailureSlot lone;
 
 bool FailedWith(CommHandle handle, const char* call, DWORD error) {
   if (PortSlot* slot = SlotOf(handle)) {
     slot->failure = CommFailure{call, static_cast<uint32_t>(error)};
   } else {
-    loneError.store(static_cast<uint32_t>(error), std::memory_order_relaxed);
-    loneCall.store(call, std::memory_order_release);
+    lone.Keep(call, static_cast<uint32_t>(error));
   }
   return false;
 }
@@ -180,7 +178,7 @@ constexpr ErrorName kErrorNames[] = {
 }  // namespace
 
 CommHandle CommOpen(const char* name) {
-  loneCall.store(nullptr, std::memory_order_release);
+  lone.Forget();
   char device[kDeviceNameSize];
   const HANDLE h = CreateFileA(DeviceName(name, device), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
@@ -200,26 +198,17 @@ bool CommClose(CommHandle handle) {
   // The slot goes before the handle: the next open may get the same value. Its
   // untaken failure stays where a caller that closed because of it finds it.
   if (PortSlot* slot = SlotOf(handle)) {
-    if (slot->failure.call != nullptr) {
-      FailedWith(kInvalidHandle, slot->failure.call, slot->failure.error);
-    }
+    CommFailure untaken{};
+    if (TakeKeptFailure(slot->failure, &untaken)) lone.Keep(untaken.call, untaken.error);
     slot->handle.store(0, std::memory_order_release);
   }
   return Checked(CloseHandle(ToNative(handle)), kInvalidHandle, "CloseHandle");
 }
 
 bool CommTakeFailure(CommHandle handle, CommFailure* failure) {
-  CommFailure taken{};
-  if (handle == kInvalidHandle) {
-    taken.call = loneCall.exchange(nullptr, std::memory_order_acq_rel);
-    taken.error = loneError.load(std::memory_order_relaxed);
-  } else if (PortSlot* slot = SlotOf(handle)) {
-    taken = slot->failure;
-    slot->failure = CommFailure{};
-  }
-  if (taken.call == nullptr) return false;
-  if (failure != nullptr) *failure = taken;
-  return true;
+  if (handle == kInvalidHandle) return lone.Take(failure);
+  PortSlot* slot = SlotOf(handle);
+  return slot != nullptr && TakeKeptFailure(slot->failure, failure);
 }
 
 void CommErrorText(uint32_t error, char* text, uint32_t size) {

@@ -71,7 +71,8 @@ TEST(WireTrace, AReadAWriteAndASilentNode) {
   EXPECT_EQ(read.exitCode, 2) << read.out << read.err;
   EXPECT_TRUE(Has(read.out, "01SET = 101.0")) << read.out;
   const std::string silent = R"(sent      "N05TA\*")";
-  const std::string nothing = R"(nothing read in 40 ms)";
+  // The driver's 40 ms time-out, as the clock measured it.
+  const std::string nothing = R"(nothing read in 4\d ms)";
   ExpectTrace(LinesOf(read.err),
               {R"(sent      "N01TB\*")", R"(read      " 101\\r\\n")" + kAfter, silent, nothing,
                silent, nothing, silent, nothing},
