@@ -1,7 +1,9 @@
 // timing: how late each node answers, and the time-out and gap that read them
 // all, safely and fastest.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 

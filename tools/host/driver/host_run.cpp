@@ -28,7 +28,7 @@ std::vector<std::string> ToolLines(const Options& options) {
 // The driver reads the instance's initialisation file from the current
 // directory at ColdStart and at every open: with lines of the tool's, the
 // session makes those calls in a private directory holding the user's file and
-// them. Null, with the fault told, when that cannot be.
+// them. False, with the fault told, when that cannot be.
 bool PlaceInitFile(DriverSession& session, const Options& options,
                    std::unique_ptr<PrivateDirectory>& directory) {
   const std::vector<std::string> lines = ToolLines(options);
