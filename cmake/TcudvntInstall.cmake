@@ -50,7 +50,7 @@ if(TCUDVNT_TOOLS)
   # are built for another machine than this one).
   if(NOT CMAKE_CROSSCOMPILING)
     set(pages)
-    foreach(page "tcudv;tcudv-sim(1);info;read;write;poll;scan;gates;ports" "tcudv-sim;tcudv(1)")
+    foreach(page "tcudv;tcudv-sim(1);info;read;write;poll;scan;timing;gates;ports" "tcudv-sim;tcudv(1)")
       list(POP_FRONT page tool see_also)
       set(out ${PROJECT_BINARY_DIR}/man/${tool}.1.gz)
       add_custom_command(OUTPUT ${out}

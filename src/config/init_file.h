@@ -10,6 +10,11 @@ namespace tcudv {
 // after call->instance, if one opens. Uses workspace and instance only.
 void ReadInitFile(const LdiCall* call);
 
+// Whether the instance's file turns the wire trace on ("TRACE = 1"; the last
+// such line decides). Read on every open of a port, silently: no line of its
+// own in the log, no warning for a file that is not there.
+bool TraceSwitchOf(uint32_t instance);
+
 }  // namespace tcudv
 
 #endif

@@ -52,12 +52,26 @@ bool GapLine(Workspace& workspace, const char* line) {
   return true;
 }
 
+bool TraceSwitchLine(const char* line) {
+  bool on = false;
+  if (!TraceLine(line, &on)) return false;
+  HostLog(kLogInfo, "LDIYY> ReadInitFile() TRACE = %u", on ? 1u : 0u);
+  return true;
+}
+
 }  // namespace
+
+bool TraceLine(const char* line, bool* on) {
+  unsigned value = 0;
+  if (std::sscanf(line, "TRACE = %u", &value) != 1 || value > 1) return false;
+  *on = value == 1;
+  return true;
+}
 
 void ApplyInitLine(Workspace& workspace, const char* line, uint16_t lineNumber,
                    const char* fileName) {
   if (ParameterLine(workspace, line) || ResolutionLine(workspace, line) ||
-      GapLine(workspace, line) || line[0] == '\n') {
+      GapLine(workspace, line) || TraceSwitchLine(line) || line[0] == '\n') {
     return;
   }
   HostLog(kLogAlarm, "LDIYY> ReadIntFile() illegal line %u in '%s'",

@@ -71,4 +71,16 @@ void ReadInitFile(const LdiCall* call) {
   CloseFile(file);
 }
 
+bool TraceSwitchOf(uint32_t instance) {
+  char name[kFileNameSize];
+  const FileHandle file = OpenInitFile(instance, name);
+  if (file == kNoFile) return false;
+  TextModeReader reader(file);
+  char line[kLineBufferSize];
+  bool on = false;
+  while (reader.ReadLine(line, sizeof line)) TraceLine(line, &on);
+  CloseFile(file);
+  return on;
+}
+
 }  // namespace tcudv

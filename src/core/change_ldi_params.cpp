@@ -33,7 +33,7 @@ int32_t ChangeLdiParams(LdiCall* call) {
   StorePortName(workspace->portName, name);
   if (params->lineParams.baudRate != 0) workspace->lineParams = params->lineParams;
 
-  if (!OpenPort(*workspace)) {
+  if (!OpenPort(*workspace, call->instance)) {
     HostLog(kLogInfo, "LDIYY> ChangeLdiParams() open new COM port failed");
     return LDI_FAILED;
   }

@@ -1,6 +1,7 @@
 #include "base/host_log.h"
 #include "base/workspace.h"
 #include "core/lifecycle.h"
+#include "serial/failure_cause.h"
 #include "serial/line.h"
 #include "serial/sio.h"
 
@@ -16,6 +17,7 @@ int32_t CloseCom(LdiCall* call) {
     return LDI_OK;
   }
   HostLog(kLogInfo, "LDIYY> CloseCom() exited 2");
+  LogFailureCause("CloseCom", kInvalidHandle);
   return LDI_FAILED;
 }
 

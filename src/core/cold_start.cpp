@@ -36,7 +36,7 @@ int32_t ColdStart(LdiCall* call) {
     StorePortName(workspace->portName, startup->portName);
     workspace->lineParams = startup->lineParams;
     workspace->portSettings = kColdStartPortSettings;
-    if (!OpenPort(*workspace)) {
+    if (!OpenPort(*workspace, call->instance)) {
       HostLog(kLogAlarm, "LDIYY> ColdStart() error opening COM port");
       return LDI_FAILED;
     }

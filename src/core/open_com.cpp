@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "base/host_log.h"
+#include "config/init_file.h"
 #include "core/reply_timeout.h"
 #include "platform/comm.h"
+#include "serial/failure_cause.h"
+#include "serial/line_trace.h"
 #include "serial/sio.h"
 
 namespace tcudv {
@@ -20,17 +23,20 @@ CommHandle OpenCom(const Workspace& workspace) {
     return handle;
   }
   HostLog(kLogInfo, "LDIYY> OpenCom() open COM port failed");
+  if (named) LogFailureCause("OpenCom", kInvalidHandle);
   return 0;
 }
 
 }  // namespace
 
-bool OpenPort(Workspace& workspace) {
+bool OpenPort(Workspace& workspace, uint32_t instance) {
   const CommHandle handle = OpenCom(workspace);
   if (handle == 0) return false;
   workspace.portHandle = handle;
   // Only a workspace that never saw ColdStart holds an unusable one.
   SioSetReadTimeout(handle, UsableReplyTimeout(workspace.replyTimeout));
+  // The workspace has no room for the switch: each open asks the file.
+  SetLineTrace(handle, TraceSwitchOf(instance));
   return true;
 }
 

@@ -9,7 +9,7 @@ int32_t ReOpenCom(LdiCall* call) {
   Workspace* workspace = WorkspaceOf(call);
   if (workspace == nullptr) return LDI_REFUSED;
   // A port that is still open is not closed first.
-  if (!OpenPort(*workspace)) {
+  if (!OpenPort(*workspace, call->instance)) {
     HostLog(kLogAlarm, "LDIYY> ReOpenCom() exited 2");
     return LDI_FAILED;
   }

@@ -74,6 +74,14 @@ struct QueueCounts {
   uint32_t cbOutQue;  // bytes written and not yet on the line
 };
 
+// Why a call of this layer failed: the system's call that failed (a constant
+// text: "read", "ioctl(TIOCEXCL)", "WriteFile") and the system's error code
+// (errno on POSIX, GetLastError on Windows).
+struct CommFailure {
+  const char* call;
+  uint32_t error;
+};
+
 // Opens a device exclusively for reading and writing; kInvalidHandle on failure.
 CommHandle CommOpen(const char* name);
 bool CommClose(CommHandle handle);
@@ -98,6 +106,14 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
 bool CommSetBreak(CommHandle handle);
 bool CommClearBreak(CommHandle handle);
 void CommSleep(uint32_t milliseconds);
+// The last failure of a system call on the port that nobody took yet, taken
+// once: false when there is none. kInvalidHandle takes the failures that no
+// open port keeps: the last failed open, the last failed close, and what a
+// port left untaken when it closed. failure may be null: forgotten.
+bool CommTakeFailure(CommHandle handle, CommFailure* failure);
+// The error code's name and the system's text for it, "EIO (Input/output
+// error)", cut to fit size (which must be at least 1).
+void CommErrorText(uint32_t error, char* text, uint32_t size);
 // A millisecond tick from an arbitrary start that wraps at 2^32, as GetTickCount:
 // only differences mean anything. It bounds waits; it is no port call.
 uint32_t CommTickCount();

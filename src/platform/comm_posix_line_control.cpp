@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include "platform/comm.h"
+#include "platform/comm_posix_failure.h"
 #include "platform/comm_posix_syscalls.h"
 #include "platform/comm_posix_transmitter.h"
 
@@ -29,9 +30,11 @@ bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   const int fd = FdOf(port);
   int in = 0;
   int out = 0;
-  if (query != QueueQuery::kOutput && Ioctl(fd, FIONREAD, &in) != 0) return false;
+  if (query != QueueQuery::kOutput && Ioctl(fd, FIONREAD, &in) != 0) {
+    return Failed(port, "ioctl(FIONREAD)");
+  }
   if (query != QueueQuery::kInput) {
-    if (Ioctl(fd, TIOCOUTQ, &out) != 0) return false;
+    if (Ioctl(fd, TIOCOUTQ, &out) != 0) return Failed(port, "ioctl(TIOCOUTQ)");
     // A byte still on its way out is waiting too: RTS must not drop under it.
     if (out == 0 && StillSending(*port)) out = 1;
   }
@@ -44,24 +47,37 @@ bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   return true;
 }
 
-bool CommSetRts(CommHandle handle) {
+namespace {
+
+// A device without modem lines (a pseudo-terminal) has no RTS to fail: no system call, no cause.
+bool SwitchRts(CommHandle handle, bool raise) {
   PortRecord* port = TtyOf(handle);
-  return port != nullptr && ModemBits(*port, TIOCM_RTS, true);
+  if (port == nullptr || !port->modemLines) return false;
+  return ModemBits(*port, TIOCM_RTS, raise) ||
+         Failed(port, raise ? "ioctl(TIOCMBIS)" : "ioctl(TIOCMBIC)");
+}
+
+bool Break(CommHandle handle, unsigned long request, const char* call) {
+  PortRecord* port = TtyOf(handle);
+  return port != nullptr && (Ioctl(FdOf(port), request) == 0 || Failed(port, call));
+}
+
+}  // namespace
+
+bool CommSetRts(CommHandle handle) {
+  return SwitchRts(handle, true);
 }
 
 bool CommClearRts(CommHandle handle) {
-  PortRecord* port = TtyOf(handle);
-  return port != nullptr && ModemBits(*port, TIOCM_RTS, false);
+  return SwitchRts(handle, false);
 }
 
 bool CommSetBreak(CommHandle handle) {
-  PortRecord* port = TtyOf(handle);
-  return port != nullptr && Ioctl(FdOf(port), TIOCSBRK) == 0;
+  return Break(handle, TIOCSBRK, "ioctl(TIOCSBRK)");
 }
 
 bool CommClearBreak(CommHandle handle) {
-  PortRecord* port = TtyOf(handle);
-  return port != nullptr && Ioctl(FdOf(port), TIOCCBRK) == 0;
+  return Break(handle, TIOCCBRK, "ioctl(TIOCCBRK)");
 }
 
 }  // namespace tcudv

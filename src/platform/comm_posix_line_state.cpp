@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/comm.h"
+#include "platform/comm_posix_failure.h"
 #include "platform/comm_posix_line_control.h"
 #include "platform/comm_posix_line_speed.h"
 #include "platform/comm_posix_optional_flags.h"
@@ -145,7 +146,7 @@ bool CommGetState(CommHandle handle, LineState* state) {
   if (port == nullptr) return false;
   const int fd = FdOf(port);
   termios t{};
-  if (GetTermios(fd, &t) != 0) return false;
+  if (GetTermios(fd, &t) != 0) return Failed(port, "tcgetattr");
 
   LineState s = port->kept;
   s.baudRate = ActualRate(fd, t);
@@ -164,20 +165,25 @@ bool CommSetState(CommHandle handle, const LineState& state) {
   if (port == nullptr) return false;
   const int fd = FdOf(port);
   termios t{};
-  if (GetTermios(fd, &t) != 0) return false;
-  if (!ToTermios(state, &t)) return false;
-
-  if (state.baudRate == 0) return false;  // B0 would hang the line up
+  if (GetTermios(fd, &t) != 0) return Failed(port, "tcgetattr");
+  // A framing a tty cannot hold, and B0, which would hang the line up, are
+  // refused as the system would refuse them.
+  if (!ToTermios(state, &t) || state.baudRate == 0) return FailedWith(port, "tcsetattr", EINVAL);
   speed_t code = 0;
   const bool standard = SpeedCodeOf(state.baudRate, &code);
-  if (standard && (cfsetispeed(&t, code) != 0 || cfsetospeed(&t, code) != 0)) return false;
+  if (standard && (cfsetispeed(&t, code) != 0 || cfsetospeed(&t, code) != 0)) {
+    return Failed(port, "cfsetspeed");
+  }
   // The C library calls a change that took no effect at all an error, as when
   // the framing is all that differs on a pseudo-terminal already set up.
-  if (SetTermios(fd, t) != 0 && (errno != EINVAL || !OnlyFramingRefused(fd, t))) return false;
-  if (!standard && !SetOtherRate(fd, state.baudRate)) return false;
+  if (SetTermios(fd, t) != 0) {
+    const int error = errno;
+    if (error != EINVAL || !OnlyFramingRefused(fd, t)) return FailedWith(port, "tcsetattr", error);
+  }
+  if (!standard && !SetOtherRate(fd, state.baudRate)) return Failed(port, "ioctl(TCSETS2)");
 
   termios applied{};
-  if (GetTermios(fd, &applied) != 0) return false;
+  if (GetTermios(fd, &applied) != 0) return Failed(port, "tcgetattr");
   port->framingKept = (applied.c_cflag & kFraming) != (t.c_cflag & kFraming);
 
   // DTR and RTS as the control fields say; a device without modem lines

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/comm.h"
+#include "platform/comm_posix_failure.h"
 #include "platform/comm_posix_line_control.h"
 #include "platform/comm_posix_optional_flags.h"
 #include "platform/comm_posix_port_table.h"
@@ -56,40 +57,52 @@ void MakeRaw(termios* t) {
   t->c_cc[VTIME] = 0;
 }
 
-// Gives up an open that failed part way: the tty is left shareable as it was
-// found, and the descriptor (with its lock) is closed.
-CommHandle Abandon(int fd, bool exclusive) {
+// Gives up an open that failed part way at call, keeping why: the tty is left
+// shareable as it was found, and the descriptor (with its lock) is closed.
+CommHandle Abandon(int fd, bool exclusive, const char* call, int error) {
+  FailedWith(nullptr, call, error);
   if (exclusive) Ioctl(fd, TIOCNXCL);
   CloseOnce(fd);
   return kInvalidHandle;
 }
 
+CommHandle Abandon(int fd, bool exclusive, const char* call) {
+  return Abandon(fd, exclusive, call, errno);
+}
+
 }  // namespace
 
 CommHandle CommOpen(const char* name) {
+  ForgetLoneFailure();
   char path[256];
-  if (name == nullptr || !PathOf(name, path, sizeof path)) return kInvalidHandle;
+  if (name == nullptr || !PathOf(name, path, sizeof path)) {
+    FailedWith(nullptr, "open", ENAMETOOLONG);
+    return kInvalidHandle;
+  }
 
   const int fd =
       Retried([&] { return syscalls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) return kInvalidHandle;
+  if (fd < 0) {
+    Failed(nullptr, "open");
+    return kInvalidHandle;
+  }
 
   // Whatever has no terminal attributes (the null device, a file) is no tty.
   termios t{};
   const bool tty = GetTermios(fd, &t) == 0;
-  if (!tty && errno != ENOTTY) return Abandon(fd, false);
+  if (!tty && errno != ENOTTY) return Abandon(fd, false, "tcgetattr");
   if (tty) {
     // Exclusive as on Windows: the lock stops a second open from this process
     // or another (TIOCEXCL alone does not stop root).
     if (Retried([&] { return syscalls.flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-      return Abandon(fd, false);
+      return Abandon(fd, false, "flock");
     }
-    if (Ioctl(fd, TIOCEXCL) != 0) return Abandon(fd, false);
+    if (Ioctl(fd, TIOCEXCL) != 0) return Abandon(fd, false, "ioctl(TIOCEXCL)");
     MakeRaw(&t);
-    if (SetTermios(fd, t) != 0) return Abandon(fd, true);
+    if (SetTermios(fd, t) != 0) return Abandon(fd, true, "tcsetattr");
   }
 
-  if (fd >= kMaxDescriptor) return Abandon(fd, tty);
+  if (fd >= kMaxDescriptor) return Abandon(fd, tty, "open", EMFILE);
   PortRecord& port = ports[fd];
   port.tty = tty;
   port.framingKept = false;
@@ -102,20 +115,22 @@ CommHandle CommOpen(const char* name) {
   port.characterNs = tty ? UnsetCharacterNs(fd, t) : 0;
   port.lastByteOutNs = 0;
   port.timeouts = kFreshTimeouts;
+  port.failure = CommFailure{};
   port.open.store(true, std::memory_order_release);
   return HandleOf(fd);
 }
 
 bool CommClose(CommHandle handle) {
   PortRecord* port = PortOf(handle);
-  if (port == nullptr) return false;
+  if (port == nullptr) return FailedWith(nullptr, "close", EBADF);
   const int fd = FdOf(port);
   if (port->tty) Ioctl(fd, TIOCNXCL);
+  KeepUntakenFailure(*port);
   // The record goes before the descriptor: the next open may get the same number.
   port->open.store(false, std::memory_order_release);
   port->aheadAt = 0;
   port->aheadEnd = 0;
-  return CloseOnce(fd);
+  return CloseOnce(fd) || Failed(nullptr, "close");
 }
 
 }  // namespace tcudv

@@ -32,6 +32,7 @@ struct PortRecord {
   // When the last byte written is off the wire, at the earliest (NowNs).
   int64_t lastByteOutNs;
   CommTimeouts timeouts;
+  CommFailure failure;  // the last failed call's, until the serial library takes it
   PortNotes notes;
   uint32_t aheadAt;   // the next unread byte of ahead
   uint32_t aheadEnd;  // one past the last byte read ahead

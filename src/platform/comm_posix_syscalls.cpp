@@ -28,9 +28,9 @@ int SystemSleepUntil(const timespec* wake) {
 
 }  // namespace
 
-constexpr Syscalls kSystemCalls{&SystemOpen, &::close,         &::read,          &::write,
-                                &::poll,     &SystemIoctl,     &::tcgetattr,     &::tcsetattr,
-                                &::flock,    &::clock_gettime, &SystemSleepUntil};
+constexpr Syscalls kSystemCalls{&SystemOpen, &::close,         &::read,           &::write,
+                                &::poll,     &SystemIoctl,     &::tcgetattr,      &::tcsetattr,
+                                &::flock,    &::clock_gettime, &SystemSleepUntil, &::fstat};
 
 constinit Syscalls syscalls = kSystemCalls;
 

@@ -1,9 +1,11 @@
-// The system calls of the POSIX layer, made through one table so that a test
-// can make any of them fail with any errno; and the one place EINTR is retried.
+// The system calls of the POSIX layer and of the initialisation file's reader,
+// made through one table so that a test can make any of them fail with any
+// errno; and the one place EINTR is retried.
 #ifndef TCUDVNT_COMM_POSIX_SYSCALLS_H
 #define TCUDVNT_COMM_POSIX_SYSCALLS_H
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <time.h>
@@ -27,6 +29,7 @@ struct Syscalls {
   int (*clock_gettime)(clockid_t clock, timespec* now);
   // clock_nanosleep to an absolute time on the monotonic clock.
   int (*sleepUntil)(const timespec* wake);
+  int (*fstat)(int fd, struct stat* status);  // the initialisation file's reader's
 };
 
 // The system's own calls.

@@ -6,6 +6,7 @@
 
 #include "platform/comm.h"
 #include "platform/comm_posix_clock.h"
+#include "platform/comm_posix_failure.h"
 #include "platform/comm_posix_port_table.h"
 #include "platform/comm_posix_syscalls.h"
 #include "platform/comm_posix_transmitter.h"
@@ -83,7 +84,7 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
     // A raw tty answers 0 when nothing is waiting, and after poll saw it ready
     // only when the line hung up; elsewhere 0 is the end of the file.
     if (n == 0 && (!port->tty || woken)) break;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Failed(port, "read");
     if (atOnce) break;  // what was there has been taken: no wait, no poll
 
     int64_t deadline = totalDeadline;
@@ -96,7 +97,7 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
     if (PollWait(deadline) == 0) break;  // the time-out passed: success with what came
     pollfd p{fd, POLLIN, 0};
     const int ready = Retried([&] { return syscalls.poll(&p, 1, PollWait(deadline)); });
-    if (ready < 0) return false;
+    if (ready < 0) return Failed(port, "poll");
     if (ready == 0) {
       if (deadline != kNoDeadline && NowNs() < deadline) continue;  // poll woke a little early
       break;  // the time-out passed: success with what came
@@ -130,11 +131,13 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
       if (bytesWritten != nullptr) *bytesWritten = put;
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Failed(port, "write");
     // Also a device that polls ready and takes nothing meets the bound.
     if (PollWait(deadline) == 0) break;
     pollfd p{fd, POLLOUT, 0};
-    if (Retried([&] { return syscalls.poll(&p, 1, PollWait(deadline)); }) < 0) return false;
+    if (Retried([&] { return syscalls.poll(&p, 1, PollWait(deadline)); }) < 0) {
+      return Failed(port, "poll");
+    }
   }
   return true;
 }

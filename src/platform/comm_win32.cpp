@@ -5,11 +5,14 @@
 #include "platform/comm.h"
 
 #include <windows.h>
+
+#include "platform/comm_failure_slot.h"
 // clang-format on
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 static_assert(DTR_CONTROL_HANDSHAKE == 2 && RTS_CONTROL_TOGGLE == 3,
               "comm.h's codes are the DCB's");
@@ -100,6 +103,7 @@ static_assert(sizeof(DCB) == kDcbLength, "a DCB is 28 bytes");
 // slots fails, since a port without notes could not keep the line's rules.
 struct PortSlot {
   std::atomic<CommHandle> handle;  // 0: free
+  CommFailure failure;             // the last failed call's, until taken
   PortNotes notes;
 };
 constexpr size_t kPortSlots = 64;
@@ -109,6 +113,7 @@ bool TakeSlot(CommHandle handle) {
   for (PortSlot& slot : slots) {
     CommHandle free = 0;
     if (!slot.handle.compare_exchange_strong(free, handle, std::memory_order_acq_rel)) continue;
+    slot.failure = CommFailure{};
     slot.notes = PortNotes{};  // no caller has the handle yet
     return true;
   }
@@ -123,14 +128,66 @@ PortSlot* SlotOf(CommHandle handle) {
   return nullptr;
 }
 
+LoneFailureSlot lone;
+
+bool FailedWith(CommHandle handle, const char* call, DWORD error) {
+  if (PortSlot* slot = SlotOf(handle)) {
+    slot->failure = CommFailure{call, static_cast<uint32_t>(error)};
+  } else {
+    lone.Keep(call, static_cast<uint32_t>(error));
+  }
+  return false;
+}
+
+// Keeps GetLastError as why the call failed; returns false for the caller to return.
+bool Failed(CommHandle handle, const char* call) {
+  return FailedWith(handle, call, GetLastError());
+}
+
+// What the call returned, its failure kept.
+bool Checked(BOOL ok, CommHandle handle, const char* call) {
+  return ok != 0 || Failed(handle, call);
+}
+
+// The names of the codes a serial port meets; others are shown by number.
+struct ErrorName {
+  DWORD code;
+  const char* name;
+};
+constexpr ErrorName kErrorNames[] = {
+    {ERROR_INVALID_FUNCTION, "ERROR_INVALID_FUNCTION"},
+    {ERROR_FILE_NOT_FOUND, "ERROR_FILE_NOT_FOUND"},
+    {ERROR_PATH_NOT_FOUND, "ERROR_PATH_NOT_FOUND"},
+    {ERROR_TOO_MANY_OPEN_FILES, "ERROR_TOO_MANY_OPEN_FILES"},
+    {ERROR_ACCESS_DENIED, "ERROR_ACCESS_DENIED"},
+    {ERROR_INVALID_HANDLE, "ERROR_INVALID_HANDLE"},
+    {ERROR_BAD_UNIT, "ERROR_BAD_UNIT"},
+    {ERROR_NOT_READY, "ERROR_NOT_READY"},
+    {ERROR_BAD_COMMAND, "ERROR_BAD_COMMAND"},
+    {ERROR_GEN_FAILURE, "ERROR_GEN_FAILURE"},
+    {ERROR_SHARING_VIOLATION, "ERROR_SHARING_VIOLATION"},
+    {ERROR_NOT_SUPPORTED, "ERROR_NOT_SUPPORTED"},
+    {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER"},
+    {ERROR_SEM_TIMEOUT, "ERROR_SEM_TIMEOUT"},
+    {ERROR_OPERATION_ABORTED, "ERROR_OPERATION_ABORTED"},
+    {ERROR_IO_DEVICE, "ERROR_IO_DEVICE"},
+    {ERROR_COUNTER_TIMEOUT, "ERROR_COUNTER_TIMEOUT"},
+    {ERROR_DEVICE_NOT_CONNECTED, "ERROR_DEVICE_NOT_CONNECTED"},
+};
+
 }  // namespace
 
 CommHandle CommOpen(const char* name) {
+  lone.Forget();
   char device[kDeviceNameSize];
   const HANDLE h = CreateFileA(DeviceName(name, device), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  if (h == INVALID_HANDLE_VALUE) {
+    Failed(kInvalidHandle, "CreateFileA");
+    return kInvalidHandle;
+  }
   if (!TakeSlot(ToCommHandle(h))) {
+    FailedWith(kInvalidHandle, "CreateFileA", ERROR_TOO_MANY_OPEN_FILES);
     CloseHandle(h);
     return kInvalidHandle;
   }
@@ -138,9 +195,45 @@ CommHandle CommOpen(const char* name) {
 }
 
 bool CommClose(CommHandle handle) {
-  // The slot goes before the handle: the next open may get the same value.
-  if (PortSlot* slot = SlotOf(handle)) slot->handle.store(0, std::memory_order_release);
-  return CloseHandle(ToNative(handle)) != 0;
+  // The slot goes before the handle: the next open may get the same value. Its
+  // untaken failure stays where a caller that closed because of it finds it.
+  if (PortSlot* slot = SlotOf(handle)) {
+    CommFailure untaken{};
+    if (TakeKeptFailure(slot->failure, &untaken)) lone.Keep(untaken.call, untaken.error);
+    slot->handle.store(0, std::memory_order_release);
+  }
+  return Checked(CloseHandle(ToNative(handle)), kInvalidHandle, "CloseHandle");
+}
+
+bool CommTakeFailure(CommHandle handle, CommFailure* failure) {
+  if (handle == kInvalidHandle) return lone.Take(failure);
+  PortSlot* slot = SlotOf(handle);
+  return slot != nullptr && TakeKeptFailure(slot->failure, failure);
+}
+
+void CommErrorText(uint32_t error, char* text, uint32_t size) {
+  const char* name = nullptr;
+  for (const ErrorName& known : kErrorNames) {
+    if (known.code == error) name = known.name;
+  }
+  char number[24];
+  if (name == nullptr) {
+    std::snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(error));
+    name = number;
+  }
+  char message[160];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, message, sizeof message, nullptr);
+  while (length > 0 && (message[length - 1] == '\r' || message[length - 1] == '\n' ||
+                        message[length - 1] == ' ')) {
+    --length;
+  }
+  message[length] = '\0';
+  if (length == 0) {
+    std::snprintf(text, size, "%s", name);
+  } else {
+    std::snprintf(text, size, "%s (%s)", name, message);
+  }
 }
 
 PortNotes* CommNotes(CommHandle handle) {
@@ -151,7 +244,7 @@ PortNotes* CommNotes(CommHandle handle) {
 bool CommGetState(CommHandle handle, LineState* state) {
   DCB dcb{};
   dcb.DCBlength = kDcbLength;
-  if (!GetCommState(ToNative(handle), &dcb)) return false;
+  if (!GetCommState(ToNative(handle), &dcb)) return Failed(handle, "GetCommState");
   FromDcb(dcb, state);
   return true;
 }
@@ -160,14 +253,14 @@ bool CommSetState(CommHandle handle, const LineState& state) {
   // Read first, so that the DCB's own reserved fields go back as they were.
   DCB dcb{};
   dcb.DCBlength = kDcbLength;
-  if (!GetCommState(ToNative(handle), &dcb)) return false;
+  if (!GetCommState(ToNative(handle), &dcb)) return Failed(handle, "GetCommState");
   ToDcb(state, &dcb);
-  return SetCommState(ToNative(handle), &dcb) != 0;
+  return Checked(SetCommState(ToNative(handle), &dcb), handle, "SetCommState");
 }
 
 bool CommGetTimeouts(CommHandle handle, CommTimeouts* timeouts) {
   COMMTIMEOUTS t{};
-  if (!GetCommTimeouts(ToNative(handle), &t)) return false;
+  if (!GetCommTimeouts(ToNative(handle), &t)) return Failed(handle, "GetCommTimeouts");
   timeouts->readIntervalTimeout = t.ReadIntervalTimeout;
   timeouts->readTotalTimeoutMultiplier = t.ReadTotalTimeoutMultiplier;
   timeouts->readTotalTimeoutConstant = t.ReadTotalTimeoutConstant;
@@ -183,18 +276,18 @@ bool CommSetTimeouts(CommHandle handle, const CommTimeouts& timeouts) {
   t.ReadTotalTimeoutConstant = timeouts.readTotalTimeoutConstant;
   t.WriteTotalTimeoutMultiplier = timeouts.writeTotalTimeoutMultiplier;
   t.WriteTotalTimeoutConstant = timeouts.writeTotalTimeoutConstant;
-  return SetCommTimeouts(ToNative(handle), &t) != 0;
+  return Checked(SetCommTimeouts(ToNative(handle), &t), handle, "SetCommTimeouts");
 }
 
 bool CommSetupQueues(CommHandle handle, uint32_t inputSize, uint32_t outputSize) {
-  return SetupComm(ToNative(handle), inputSize, outputSize) != 0;
+  return Checked(SetupComm(ToNative(handle), inputSize, outputSize), handle, "SetupComm");
 }
 
 // ClearCommError reports both counts in one call: the query changes nothing here.
 bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery) {
   DWORD errors = 0;
   COMSTAT status{};
-  if (!ClearCommError(ToNative(handle), &errors, &status)) return false;
+  if (!ClearCommError(ToNative(handle), &errors, &status)) return Failed(handle, "ClearCommError");
   if (counts != nullptr) {
     counts->cbInQue = status.cbInQue;
     counts->cbOutQue = status.cbOutQue;
@@ -203,33 +296,35 @@ bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery) {
 }
 
 bool CommSetRts(CommHandle handle) {
-  return EscapeCommFunction(ToNative(handle), SETRTS) != 0;
+  return Checked(EscapeCommFunction(ToNative(handle), SETRTS), handle,
+                 "EscapeCommFunction(SETRTS)");
 }
 
 bool CommClearRts(CommHandle handle) {
-  return EscapeCommFunction(ToNative(handle), CLRRTS) != 0;
+  return Checked(EscapeCommFunction(ToNative(handle), CLRRTS), handle,
+                 "EscapeCommFunction(CLRRTS)");
 }
 
 bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRead) {
   DWORD got = 0;
   const BOOL ok = ReadFile(ToNative(handle), buffer, count, &got, nullptr);
   if (bytesRead != nullptr) *bytesRead = got;
-  return ok != 0;
+  return Checked(ok, handle, "ReadFile");
 }
 
 bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* bytesWritten) {
   DWORD put = 0;
   const BOOL ok = WriteFile(ToNative(handle), data, count, &put, nullptr);
   if (bytesWritten != nullptr) *bytesWritten = put;
-  return ok != 0;
+  return Checked(ok, handle, "WriteFile");
 }
 
 bool CommSetBreak(CommHandle handle) {
-  return SetCommBreak(ToNative(handle)) != 0;
+  return Checked(SetCommBreak(ToNative(handle)), handle, "SetCommBreak");
 }
 
 bool CommClearBreak(CommHandle handle) {
-  return ClearCommBreak(ToNative(handle)) != 0;
+  return Checked(ClearCommBreak(ToNative(handle)), handle, "ClearCommBreak");
 }
 
 void CommSleep(uint32_t milliseconds) {

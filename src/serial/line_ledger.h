@@ -57,6 +57,7 @@ struct LineLedger {
   bool checkHeard;      // a line came while checking
   bool silenceIsDeath;  // a check found that answers given up do not come
   bool suspect;         // a line later than the late window: lines may be put to wrong frames
+  bool trace;           // the wire trace is on: no rule reads it
   char sent[kRequestBufferSize];  // the last frame, to know its echo and its retries
 };
 static_assert(sizeof(LineLedger) <= kPortNotesSize, "the line's ledger fits a port's notes");

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/host_log.h"
+#include "serial/failure_cause.h"
+#include "serial/line_trace.h"
 
 namespace tcudv {
 namespace {
@@ -77,7 +79,10 @@ class Listener {
   bool TakeWaiting(unsigned char* bytes, uint32_t* got) {
     QueueCounts counts{};
     *got = 0;
-    if (CommClearError(handle_, &counts, QueueQuery::kInput) && counts.cbInQue == 0) return true;
+    const bool queried = CommClearError(handle_, &counts, QueueQuery::kInput);
+    if (queried && counts.cbInQue == 0) return true;
+    // A count that failed costs only a read that finds nothing: no failure to tell.
+    if (!queried) ForgetFailureCause(handle_);
     return Read(kAtOnce, 0, bytes, kChunk, got);
   }
 
@@ -109,9 +114,10 @@ class Listener {
 };
 
 // What the listen found, said once in the log and once in the result.
-int32_t Report(bool readFailed, bool bounded, bool late, uint32_t discarded) {
+int32_t Report(CommHandle handle, bool readFailed, bool bounded, bool late, uint32_t discarded) {
   if (readFailed) {
     HostLog(kLogInfo, kReadFailed, discarded);
+    LogFailureCause("AwaitQuietLine", handle);
     return QUIET_READ_FAILED;
   }
   if (bounded) {
@@ -176,13 +182,18 @@ int32_t AwaitQuietLine(CommHandle handle, const CommTimeouts& kept, FrameAsk ask
       facts.timeoutMs = ask.timeoutMs;
       facts.linesBegun = heard.Take(bytes, got);
       facts.foundWaiting = found;
+      if (ledger.trace) {
+        // Before a frame since the open, the open is what the bytes came after.
+        TraceBytes(ledger.sentLength != 0 ? TraceWhat::kDiscarded : TraceWhat::kDiscardedAfterOpen,
+                   bytes, got, facts.now - ledger.frameTick);
+      }
       const LineNews news = OnLineEvent(ledger, LineEvent::kBytesHeard, facts);
       late = late || news.late;
       if (news.lateness != 0) HostLog(kLogInfo, kLateness, news.lateness);
     }
   }
 
-  const int32_t result = Report(readFailed, bounded, late, heard.All());
+  const int32_t result = Report(handle, readFailed, bounded, late, heard.All());
   if (result == QUIET_OK || result == QUIET_LATE_DISCARDED) {
     LineFacts facts;
     facts.now = CommTickCount();

@@ -2,8 +2,10 @@
 #include <algorithm>
 
 #include "base/host_log.h"
+#include "serial/failure_cause.h"
 #include "serial/line.h"
 #include "serial/line_rules.h"
+#include "serial/line_trace.h"
 #include "serial/quiet_line.h"
 #include "serial/sio.h"
 
@@ -45,6 +47,7 @@ bool AwaitOutputDrained(CommHandle handle, uint16_t length) {
     QueueCounts counts{};
     if (!CommClearError(handle, &counts, QueueQuery::kOutput)) {
       HostLog(kLogInfo, kStatusFailed);
+      LogFailureCause("Send", handle);
       return true;
     }
     CommSleep(kDrainSleepMs);
@@ -62,6 +65,8 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
     HostLog(kLogInfo, kNotSent);
     return SEND_FAILED;
   }
+  // A failure kept since the last frame was of no consequence: what fails from here is told.
+  ForgetFailureCause(handle);
   // The rules know a frame by the bytes the request buffer can hold.
   const auto known = static_cast<uint8_t>(std::min<size_t>(length, sizeof state.sent));
   const uint32_t callTick = CommTickCount();
@@ -71,15 +76,25 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
     StoreLineLedger(handle, state);
     return SEND_NOT_QUIET;
   }
-  if (!CommSetRts(handle)) HostLog(kLogInfo, kRtsFailed);
+  if (!CommSetRts(handle)) {
+    HostLog(kLogInfo, kRtsFailed);
+    LogFailureCause("Send", handle);
+  }
 
   uint32_t written = 0;
   const int32_t writeResult = SioWrite(handle, frame, length, &written);
+  // Told after the frame's end, which may fail on its own.
+  CommFailure writeFailure{};
+  if (writeResult != SIO_OK) CommTakeFailure(handle, &writeFailure);
   // RTS never drops under the last byte, nor stays up for ever.
   const bool drained = AwaitOutputDrained(handle, length);
   sent.now = CommTickCount();
+  if (state.trace && written > 0) TraceBytes(TraceWhat::kSent, frame, written, 0);
   if (drained) CommSleep(kWindowOpensMs);
-  if (!CommClearRts(handle)) HostLog(kLogInfo, kRtsFailed);
+  if (!CommClearRts(handle)) {
+    HostLog(kLogInfo, kRtsFailed);
+    LogFailureCause("Send", handle);
+  }
   // A frame that failed may still have gone out in part: its answer is owed too.
   sent.kind = kind;
   sent.frame = frame;
@@ -93,6 +108,7 @@ int32_t Send(const char* frame, uint16_t length, CommHandle handle, uint16_t fra
   }
   if (writeResult == SIO_OK && written == length) return SEND_OK;
   HostLog(kLogInfo, kNotSent);
+  LogFailureCause("Send", writeFailure);
   return SEND_FAILED;
 }
 

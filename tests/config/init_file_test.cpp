@@ -134,6 +134,12 @@ TEST_F(InitFile, EachLineFormHasItsEffectAndMessage) {
       {"IFG = -1", {}, 65535, {{8, "LDIYY> ReadInitFile() IFG = 4294967295"}}},
       {"IFG=7 ms", {}, 7, {{8, "LDIYY> ReadInitFile() IFG = 7"}}},
       {"IFG 250", {}, 100, kIllegal},
+      // The trace switch: its effect is the open's; ColdStart's reading only says it.
+      {"TRACE = 1", {}, 100, {{8, "LDIYY> ReadInitFile() TRACE = 1"}}},
+      {"TRACE=0", {}, 100, {{8, "LDIYY> ReadInitFile() TRACE = 0"}}},
+      {"TRACE = 2", {}, 100, kIllegal},
+      {"TRACE 1", {}, 100, kIllegal},
+      {"trace = 1", {}, 100, kIllegal},
       {"", {}, 100, {}},
   };
   for (const LineCase& c : cases) {
@@ -144,6 +150,30 @@ TEST_F(InitFile, EachLineFormHasItsEffectAndMessage) {
     EXPECT_EQ(CapturedLog(), c.log);
     ExpectTable(c.changed);
     EXPECT_EQ(workspace.frameGap, c.gap);
+  }
+}
+
+// Every open asks the file for the switch, and says nothing of the file.
+TEST_F(InitFile, TheTraceSwitchIsReadSilentlyAndTheLastLineDecides) {
+  const struct {
+    const char* file;  // nullptr: none
+    bool on;
+  } cases[] = {
+      {nullptr, false},
+      {"", false},
+      {"TRACE = 1\n", true},
+      {"TRACE = 1\nTRACE = 0\n", false},
+      {"SET 5 = 2\r\n?\r\nTRACE=1 ; on\r\nIFG = 0", true},
+      {"TRACE = 1\nTRACE = 2\n", true},
+      {"trace = 1\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file != nullptr ? c.file : "no file");
+    TempCurrentDirectory fresh;
+    if (c.file != nullptr) TempCurrentDirectory::Write("TCUDV3.INT", c.file);
+    ClearLog();
+    EXPECT_EQ(TraceSwitchOf(3), c.on);
+    EXPECT_TRUE(CapturedLog().empty());
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -293,14 +294,45 @@ TYPED_TEST_P(CommConformance, EachOpenPortHasNotesOfItsOwn) {
   EXPECT_EQ(CommNotes(this->handle)->bytes[0], 0);
 }
 
+// Why a call failed: kept where the serial library finds it, taken once; a
+// call the device cannot make (the null device has no state) keeps nothing.
+TYPED_TEST_P(CommConformance, AFailedCallIsKeptWithItsErrorAndTakenOnce) {
+  CommFailure failure{};
+  EXPECT_EQ(CommOpen("ttyNoSuchDevice"), kInvalidHandle);
+  ASSERT_TRUE(CommTakeFailure(kInvalidHandle, &failure));
+  EXPECT_NE(failure.call, nullptr);
+  EXPECT_EQ(failure.error, static_cast<uint32_t>(ENOENT));
+  EXPECT_FALSE(CommTakeFailure(kInvalidHandle, &failure));
+
+  // An open that succeeds leaves no failure of an earlier one behind.
+  EXPECT_EQ(CommOpen("ttyNoSuchDevice"), kInvalidHandle);
+  this->Open();
+  EXPECT_FALSE(CommTakeFailure(kInvalidHandle, nullptr));
+  EXPECT_FALSE(CommTakeFailure(this->handle, nullptr));
+
+  const CommHandle null = CommOpen("NUL");
+  ASSERT_NE(null, kInvalidHandle);
+  LineState state{};
+  EXPECT_FALSE(CommGetState(null, &state));
+  EXPECT_FALSE(CommTakeFailure(null, nullptr));
+  EXPECT_TRUE(CommClose(null));
+
+  EXPECT_TRUE(CommClose(this->handle));
+  EXPECT_FALSE(CommClose(this->handle));
+  ASSERT_TRUE(CommTakeFailure(kInvalidHandle, &failure));
+  EXPECT_EQ(failure.error, static_cast<uint32_t>(EBADF));
+  this->handle = 0;
+}
+
 REGISTER_TYPED_TEST_SUITE_P(
     CommConformance, APortOpensOnceAtATimeAndClosesOnce, UnknownNamesDoNotOpen,
-    TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState, AWriteReachesTheDeviceWhole,
-    QueueCountsFollowWhatArrivesAndWhatIsRead, AReadOfWhatIsThereReturnsWithoutWaiting,
-    ATimedOutReadSucceedsWithTheBytesThatCame, IntervalMaxWithNoTotalReturnsAtOnce,
-    TimeoutsAndLineStateComeBackAsSet, AFreshPortReportsTheFreshState,
-    APurgeEmptiesTheInputAndKeepsTheTimeouts, ReadsDeliverEveryByteOnceInOrder,
-    BytesBehindAReplyStayUntilThePurgeTakesThem, EachOpenPortHasNotesOfItsOwn);
+    AFailedCallIsKeptWithItsErrorAndTakenOnce, TheNullDeviceOpensAnyNumberOfTimesAndHasNoPortState,
+    AWriteReachesTheDeviceWhole, QueueCountsFollowWhatArrivesAndWhatIsRead,
+    AReadOfWhatIsThereReturnsWithoutWaiting, ATimedOutReadSucceedsWithTheBytesThatCame,
+    IntervalMaxWithNoTotalReturnsAtOnce, TimeoutsAndLineStateComeBackAsSet,
+    AFreshPortReportsTheFreshState, APurgeEmptiesTheInputAndKeepsTheTimeouts,
+    ReadsDeliverEveryByteOnceInOrder, BytesBehindAReplyStayUntilThePurgeTakesThem,
+    EachOpenPortHasNotesOfItsOwn);
 
 }  // namespace tcudv::test
 

@@ -26,7 +26,9 @@ TEST_F(EndLdi, ClosesThePortAndReportsTheResult) {
       {true,
        true,
        LDI_FAILED,
-       {{8, "LDIYY> CloseCom() exited 2"}, {8, "LDIYY> EndLdi() exited, 2"}}},
+       {{8, "LDIYY> CloseCom() exited 2"},
+        {8, "LDIYY> CloseCom() cause: Close: EIO (Input/output error)"},
+        {8, "LDIYY> EndLdi() exited, 2"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.open ? "open" : "closed") +

@@ -2,6 +2,7 @@
 
 #include "base/parameter_table.h"
 #include "core/lifecycle_fixture.h"
+#include "serial/line.h"
 
 namespace tcudv::test {
 namespace {
@@ -100,8 +101,10 @@ TEST_F(ColdStart, ReplyTimeoutOutsideItsRangeIsReplacedAndSaidOnce) {
 
 TEST_F(ColdStart, FailedOpenIsReportedAndReOpenComTriesTheSamePort) {
   EXPECT_EQ(RunColdStart(Startup("COM9", 1, 6)), LDI_FAILED);
-  EXPECT_EQ(coldStartLog,
-            (Log{kNoInitFile, kOpenFailed, {32, "LDIYY> ColdStart() error opening COM port"}}));
+  EXPECT_EQ(coldStartLog, (Log{kNoInitFile,
+                               kOpenFailed,
+                               kNoSuchPort,
+                               {32, "LDIYY> ColdStart() error opening COM port"}}));
   EXPECT_EQ(workspace.portHandle, 0u);
   EXPECT_STREQ(workspace.portName, "COM9");
 
@@ -116,8 +119,10 @@ TEST_F(ColdStart, FailedOpenIsReportedAndReOpenComTriesTheSamePort) {
 TEST_F(ColdStart, SecondColdStartForgetsTheHeldPortAndCannotOpenIt) {
   const CommHandle first = OpenCom1();
   EXPECT_EQ(RunColdStart(Startup("COM1")), LDI_FAILED);
-  EXPECT_EQ(coldStartLog,
-            (Log{kNoInitFile, kOpenFailed, {32, "LDIYY> ColdStart() error opening COM port"}}));
+  EXPECT_EQ(
+      coldStartLog,
+      (Log{
+          kNoInitFile, kOpenFailed, kPortHeld, {32, "LDIYY> ColdStart() error opening COM port"}}));
   EXPECT_EQ(workspace.portHandle, 0u);
   EXPECT_TRUE(DeviceNamed("COM1").open);
   EXPECT_EQ(DeviceNamed("COM1").handle, first);
@@ -161,8 +166,10 @@ TEST_F(ColdStart, PortNameWithoutNulIsStoredEmptyAndOpensNothing) {
   fake::AddDevice("COM1COM1COM");
   const LdiLineParams line{4800, 8, 0, 0};
   EXPECT_EQ(RunColdStart(Startup("COM1COM1COM1", 1, 4, line)), LDI_FAILED);
-  EXPECT_EQ(coldStartLog,
-            (Log{kNoInitFile, kOpenFailed, {32, "LDIYY> ColdStart() error opening COM port"}}));
+  EXPECT_EQ(coldStartLog, (Log{kNoInitFile,
+                               kOpenFailed,
+                               kNoSuchPort,
+                               {32, "LDIYY> ColdStart() error opening COM port"}}));
   EXPECT_TRUE(NameIsEmpty(workspace));
   ExpectLineParams(workspace.lineParams, line);
   EXPECT_FALSE(DeviceNamed("COM1COM1COM").open);
@@ -214,7 +221,7 @@ TEST_F(CloseCom, RefusedCloseKeepsTheHandleAndThePort) {
   const CommHandle handle = OpenCom1();
   fake::FailNext(Op::Close);
   EXPECT_EQ(Call(LDI_OP_CLOSE_COM), LDI_FAILED);
-  EXPECT_EQ(CapturedLog(), (Log{{8, "LDIYY> CloseCom() exited 2"}}));
+  EXPECT_EQ(CapturedLog(), (Log{{8, "LDIYY> CloseCom() exited 2"}, kCloseFailedCause}));
   EXPECT_EQ(workspace.portHandle, handle);
   EXPECT_TRUE(DeviceNamed("COM1").open);
   ClearLog();
@@ -228,7 +235,7 @@ using ReOpenCom = LifecycleTest;
 TEST_F(ReOpenCom, WhileOpenFailsAndKeepsTheOldPort) {
   const CommHandle handle = OpenCom1();
   EXPECT_EQ(Call(LDI_OP_RE_OPEN_COM), LDI_FAILED);
-  EXPECT_EQ(CapturedLog(), (Log{kOpenFailed, {32, "LDIYY> ReOpenCom() exited 2"}}));
+  EXPECT_EQ(CapturedLog(), (Log{kOpenFailed, kPortHeld, {32, "LDIYY> ReOpenCom() exited 2"}}));
   EXPECT_EQ(workspace.portHandle, handle);
   // Still usable: WarmStart empties it through the old handle.
   DeviceNamed("COM1").input = "x";
@@ -251,10 +258,39 @@ TEST_F(ReOpenCom, AfterCloseOpensWithTheStoredDescription) {
   EXPECT_EQ(ReadConstant("COM1"), 120u);
 }
 
+// The workspace has no room for the trace switch: ColdStart, ReOpenCom and
+// ChangeLdiParams each read it from the instance's file when they open, silently.
+TEST_F(ReOpenCom, EachOpenTakesTheTraceSwitchFromTheInstancesFile) {
+  const auto traced = [&] {
+    ClearLog();
+    EXPECT_EQ(Send("N01TA*", 6, workspace.portHandle, 0, FrameKind::kWrite), SEND_OK);
+    for (const std::string& text : LogTexts()) {
+      if (text == "LDIYY> Trace sent \"N01TA*\"") return true;
+    }
+    return false;
+  };
+  TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 1\n");
+  OpenCom1();
+  EXPECT_TRUE(traced());
+
+  TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 0\n");
+  ASSERT_EQ(Call(LDI_OP_CLOSE_COM), LDI_OK);
+  ClearLog();
+  EXPECT_EQ(Call(LDI_OP_RE_OPEN_COM), LDI_OK);
+  EXPECT_EQ(CapturedLog(),
+            (Log{{8, OpenedLine(workspace.portHandle)}, {8, "LDIYY> ReOpenCom() exited 0"}}));
+  EXPECT_FALSE(traced());
+
+  TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 1\n");
+  LdiPortParams params = PortParams("COM2");
+  EXPECT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), LDI_OK);
+  EXPECT_TRUE(traced());
+}
+
 TEST_F(ReOpenCom, AfterColdStartWithoutPortFailsCleanly) {
   RunColdStart(Startup("COM1", 0));
   EXPECT_EQ(Call(LDI_OP_RE_OPEN_COM), LDI_FAILED);
-  EXPECT_EQ(CapturedLog(), (Log{kOpenFailed, {32, "LDIYY> ReOpenCom() exited 2"}}));
+  EXPECT_EQ(CapturedLog(), (Log{kOpenFailed, kNoSuchPort, {32, "LDIYY> ReOpenCom() exited 2"}}));
   EXPECT_EQ(workspace.portHandle, 0u);
   EXPECT_FALSE(DeviceNamed("COM1").open);
 }
@@ -333,8 +369,9 @@ TEST_F(ChangeLdiParams, SameNameWhileOpenFailsAndKeepsTheOldLine) {
   const CommHandle handle = OpenCom1(4, old);
   LdiPortParams params = PortParams("COM1", 0, fresh);
   EXPECT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), LDI_FAILED);
-  EXPECT_EQ(CapturedLog(),
-            (Log{kOpenFailed, {8, "LDIYY> ChangeLdiParams() open new COM port failed"}}));
+  EXPECT_EQ(
+      CapturedLog(),
+      (Log{kOpenFailed, kPortHeld, {8, "LDIYY> ChangeLdiParams() open new COM port failed"}}));
   EXPECT_TRUE(fake::CallsOf(Op::Close).empty());
   EXPECT_EQ(workspace.portHandle, handle);
   ExpectLine("COM1", old);
@@ -374,7 +411,8 @@ TEST_F(ChangeLdiParams, RefusedCloseOfTheOldPortDoesNotStopTheMove) {
   LdiPortParams params = PortParams("COM2");
   EXPECT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), LDI_OK);
   const CommHandle handle = DeviceNamed("COM2").handle;
-  EXPECT_EQ(CapturedLog(), (Log{{8, "LDIYY> CloseCom() exited 2"}, {8, OpenedLine(handle)}}));
+  EXPECT_EQ(CapturedLog(),
+            (Log{{8, "LDIYY> CloseCom() exited 2"}, kCloseFailedCause, {8, OpenedLine(handle)}}));
   EXPECT_EQ(workspace.portHandle, handle);
 }
 
@@ -382,8 +420,9 @@ TEST_F(ChangeLdiParams, PortThatDoesNotOpenLeavesTheNewSettingsStored) {
   RunColdStart(Startup("COM1", 0, 4));
   LdiPortParams params = PortParams("COM7", 20, {1200, 8, 0, 0});
   EXPECT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), LDI_FAILED);
-  EXPECT_EQ(CapturedLog(),
-            (Log{kOpenFailed, {8, "LDIYY> ChangeLdiParams() open new COM port failed"}}));
+  EXPECT_EQ(
+      CapturedLog(),
+      (Log{kOpenFailed, kNoSuchPort, {8, "LDIYY> ChangeLdiParams() open new COM port failed"}}));
   EXPECT_EQ(workspace.portHandle, 0u);
   EXPECT_STREQ(workspace.portName, "COM7");
   EXPECT_EQ(workspace.replyTimeout, 20);
@@ -407,8 +446,9 @@ TEST_F(ChangeLdiParams, PortNameWithoutNulIsStoredEmptyAndOpensNothing) {
   OpenCom1();
   LdiPortParams params = PortParams("COM2COM2COM2");
   EXPECT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), LDI_FAILED);
-  EXPECT_EQ(CapturedLog(),
-            (Log{kOpenFailed, {8, "LDIYY> ChangeLdiParams() open new COM port failed"}}));
+  EXPECT_EQ(
+      CapturedLog(),
+      (Log{kOpenFailed, kNoSuchPort, {8, "LDIYY> ChangeLdiParams() open new COM port failed"}}));
   EXPECT_TRUE(NameIsEmpty(workspace));
   EXPECT_FALSE(DeviceNamed("COM1").open);  // another name: the old port was closed
   EXPECT_FALSE(DeviceNamed("COM2COM2COM").open);

@@ -25,6 +25,13 @@ inline std::string OpenedLine(CommHandle handle) {
 }
 
 inline const std::pair<int, std::string> kOpenFailed{8, "LDIYY> OpenCom() open COM port failed"};
+// Why, as the fake tells it: a name it has no device for, a device held open.
+inline const std::pair<int, std::string> kNoSuchPort{
+    8, "LDIYY> OpenCom() cause: Open: ENOENT (No such file or directory)"};
+inline const std::pair<int, std::string> kPortHeld{
+    8, "LDIYY> OpenCom() cause: Open: EBUSY (Device or resource busy)"};
+inline const std::pair<int, std::string> kCloseFailedCause{
+    8, "LDIYY> CloseCom() cause: Close: EIO (Input/output error)"};
 inline const std::pair<int, std::string> kNoInitFile{
     8, "LDIYY> ColdStart() Warning, no initfile found"};
 inline const std::pair<int, std::string> kInstalled{8, "LDIYY> ColdStart() installation OK!"};

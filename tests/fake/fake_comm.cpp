@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -24,6 +25,9 @@ struct World {
   std::vector<Call> calls;
   std::array<unsigned, kOpCount> failNext{};
   std::array<bool, kOpCount> failAlways{};
+  std::array<uint32_t, kOpCount> failError{};  // the error an injected failure gives
+  std::map<CommHandle, CommFailure> failures;  // each open port's last untaken failure
+  CommFailure lone{};                          // an open's or a close's
   uint64_t nowMs = 0;
   CommHandle nextHandle = kFirstHandle;
 };
@@ -75,6 +79,17 @@ Call& Begin(Op op, CommHandle handle) {
   return W().calls.back();
 }
 
+// Keeps why a call failed, as the real layers do: with the open port, or in the
+// slot of no port.
+void Keep(CommHandle handle, Op op, uint32_t error) {
+  const CommFailure failure{OpName(op), error};
+  if (W().notes.count(handle) != 0) {
+    W().failures[handle] = failure;
+  } else {
+    W().lone = failure;
+  }
+}
+
 // Whether a scripted failure takes this call.
 bool Injected(Op op) {
   const size_t i = static_cast<size_t>(op);
@@ -116,7 +131,10 @@ std::string Shown(const std::string& bytes) {
 // The common start of every call on a handle: the record, the failure, the device.
 // Null when the call fails; `fails` says whether the null device fails it.
 Device* Enter(Call& call, bool nullFails) {
-  if (Injected(call.op)) return nullptr;
+  if (Injected(call.op)) {
+    Keep(call.handle, call.op, W().failError[static_cast<size_t>(call.op)]);
+    return nullptr;
+  }
   Device* device = OpenDevice(call.handle);
   if (device == nullptr) return nullptr;
   if (device->isNull && nullFails) return nullptr;
@@ -133,6 +151,8 @@ void Reset() {
   world.calls.clear();
   world.failNext.fill(0);
   world.failAlways.fill(false);
+  world.failures.clear();
+  world.lone = CommFailure{};
   world.nowMs = 0;
   world.nextHandle = kFirstHandle;
   AddNullDevice();
@@ -168,12 +188,14 @@ Device& DeviceOf(CommHandle handle) {
   return *device;
 }
 
-void FailNext(Op op, unsigned times) {
+void FailNext(Op op, unsigned times, uint32_t error) {
   W().failNext[static_cast<size_t>(op)] = times;
+  W().failError[static_cast<size_t>(op)] = error;
 }
 
-void FailAlways(Op op, bool on) {
+void FailAlways(Op op, bool on, uint32_t error) {
   W().failAlways[static_cast<size_t>(op)] = on;
+  W().failError[static_cast<size_t>(op)] = error;
 }
 
 void Arrive(const std::string& name, uint64_t atMs, const std::string& bytes) {
@@ -309,10 +331,20 @@ CommHandle CommOpen(const char* name) {
   Call& call = fake::Begin(Op::Open, 0);
   call.bytes = name;
   call.opened = kInvalidHandle;
-  if (fake::Injected(Op::Open)) return kInvalidHandle;
+  world.lone = CommFailure{};
+  if (fake::Injected(Op::Open)) {
+    fake::Keep(0, Op::Open, world.failError[static_cast<size_t>(Op::Open)]);
+    return kInvalidHandle;
+  }
   Device* device = fake::Find(name);
-  if (device == nullptr) return kInvalidHandle;
-  if (device->open && !device->isNull) return kInvalidHandle;  // held: exclusive
+  if (device == nullptr) {
+    fake::Keep(0, Op::Open, ENOENT);
+    return kInvalidHandle;
+  }
+  if (device->open && !device->isNull) {  // held: exclusive
+    fake::Keep(0, Op::Open, EBUSY);
+    return kInvalidHandle;
+  }
   const CommHandle handle = world.nextHandle;
   world.nextHandle += fake::kHandleStep;
   device->open = true;
@@ -326,8 +358,18 @@ CommHandle CommOpen(const char* name) {
 
 bool CommClose(CommHandle handle) {
   Call& call = fake::Begin(Op::Close, handle);
-  Device* device = fake::Enter(call, false);
-  if (device == nullptr) return false;
+  auto& world = fake::W();
+  // An untaken failure stays where a caller that closed because of it finds it.
+  if (world.failures.count(handle) != 0) world.lone = world.failures[handle];
+  world.failures.erase(handle);
+  const bool injected = fake::Injected(Op::Close);
+  if (injected || fake::OpenDevice(handle) == nullptr) {
+    world.lone = CommFailure{
+        fake::OpName(Op::Close),
+        injected ? world.failError[static_cast<size_t>(Op::Close)] : static_cast<uint32_t>(EBADF)};
+    return false;
+  }
+  Device* device = fake::OpenDevice(handle);
   fake::W().openHandles.erase(handle);
   fake::W().notes.erase(handle);
   bool stillOpen = false;
@@ -505,6 +547,21 @@ void CommSleep(uint32_t milliseconds) {
 
 uint32_t CommTickCount() {
   return static_cast<uint32_t>(fake::W().nowMs);
+}
+
+bool CommTakeFailure(CommHandle handle, CommFailure* failure) {
+  auto& world = fake::W();
+  CommFailure taken{};
+  if (handle == kInvalidHandle) {
+    taken = world.lone;
+    world.lone = CommFailure{};
+  } else if (const auto it = world.failures.find(handle); it != world.failures.end()) {
+    taken = it->second;
+    world.failures.erase(it);
+  }
+  if (taken.call == nullptr) return false;
+  if (failure != nullptr) *failure = taken;
+  return true;
 }
 
 }  // namespace tcudv

@@ -3,6 +3,7 @@
 #ifndef TCUDVNT_TESTS_FAKE_COMM_H
 #define TCUDVNT_TESTS_FAKE_COMM_H
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -85,10 +86,11 @@ Device& AddDevice(const std::string& name);
 Device& DeviceNamed(const std::string& name);
 Device& DeviceOf(CommHandle handle);
 
-// The next `times` calls of op fail (return false, move nothing).
-void FailNext(Op op, unsigned times = 1);
+// The next `times` calls of op fail (return false, move nothing), each kept as
+// failing with `error` (CommTakeFailure names the call by OpName).
+void FailNext(Op op, unsigned times = 1, uint32_t error = EIO);
 // Every call of op fails until switched off again.
-void FailAlways(Op op, bool on = true);
+void FailAlways(Op op, bool on = true, uint32_t error = EIO);
 
 // Bytes that arrive in the device's input once the clock reaches atMs; a read
 // waiting then takes them, and the clock stops at their time.

@@ -107,7 +107,9 @@ LdiStartup Startup() {
 TEST(NoAllocation, EveryOperationOfAnInstanceFromStartToEnd) {
   ASSERT_TRUE(CountingWorks()) << "the allocation counter does not see allocations";
   TempCurrentDirectory directory;
-  TempCurrentDirectory::Write("TCUDV07.INT", "IFG = 0\nRESOLUTION 1 = 1\nPWR 1 = 0\nbogus\n");
+  // With the wire trace on: its lines too are made in fixed buffers.
+  TempCurrentDirectory::Write("TCUDV07.INT",
+                              "IFG = 0\nRESOLUTION 1 = 1\nPWR 1 = 0\nbogus\nTRACE = 1\n");
   PtyController controller(kAnswers);
   ASSERT_TRUE(controller.ok());
   std::filesystem::create_symlink(controller.SlavePath(), kPort);

@@ -109,7 +109,7 @@ for page in tcudv tcudv-sim; do
   check "$page(1) is titled ${page^^}" titled "$file" "$page"
   check "$page(1) names SIGHUP among the signals that end it" bash -c "zcat '$file' | grep -q SIGHUP"
   commands=()
-  [ "$page" = tcudv ] && commands=(info read write poll scan gates ports)
+  [ "$page" = tcudv ] && commands=(info read write poll scan timing gates ports)
   see=tcudv-sim\(1\)
   [ "$page" = tcudv ] || see=tcudv\(1\)
   current() {
@@ -131,7 +131,10 @@ completes() {
   [ "$(bash -c 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tcudv; printf "%s\n" "${COMPREPLY[@]}"' \
     "$completion/tcudv" "$@" | LC_ALL=C sort | paste -sd' ')" = "$expected" ]
 }
-check "completes the commands" completes "gates info poll ports read scan write" tcudv ""
+check "completes the commands" completes "gates info poll ports read scan timing write" tcudv ""
+check "completes the trace options" \
+  completes "--trace --trace-file" tcudv timing /dev/ttyUSB0 --tr
+check "timing takes no --format" completes "" tcudv timing /dev/ttyUSB0 --fo
 check "completes a gate's mnemonic" completes "01SEM 01SET 01SP2" tcudv read /dev/ttyUSB0 01s
 check "completes an option of write" completes "--verify --version" tcudv write --ver
 check "completes OST with its digit, never a gate without one" \

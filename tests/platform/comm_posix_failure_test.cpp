@@ -1,10 +1,13 @@
 // The POSIX layer when its system calls fail: each case replaces one entry of
 // the layer's table of calls, makes it fail with an errno (once, always, or
 // each call once), runs what the driver does on a pseudo-terminal, and checks
-// the result the serial library gets, the bytes that were read, and that the
-// port is left usable or closed, never half-open.
+// the result the serial library gets, the bytes that were read, why the call
+// failed as the driver tells it (once), and that the port is left usable or
+// closed, never half-open. The initialisation file's reader takes its calls
+// from the same table.
 #include <dirent.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -19,12 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "config/init_file.h"
 #include "platform/comm.h"
 #include "platform/comm_posix_syscalls.h"
 #include "serial/line.h"
 #include "serial/sio.h"
 #include "support/log_capture.h"
 #include "support/pty.h"
+#include "support/temp_directory.h"
 
 namespace tcudv::test {
 namespace {
@@ -45,6 +50,7 @@ enum class Call {
   kFlock,
   kClockGettime,
   kSleepUntil,
+  kFstat,
   kHangUp  // read and poll together: read gives 0, poll reports POLLHUP
 };
 
@@ -132,10 +138,14 @@ int FaultySleepUntil(const timespec* wake) {
   return Strikes(Call::kSleepUntil) ? -1 : kSystemCalls.sleepUntil(wake);
 }
 
-constexpr posix::Syscalls kFaulty{&FaultyOpen,         &FaultyClose,     &FaultyRead,
-                                  &FaultyWrite,        &FaultyPoll,      &FaultyIoctl,
-                                  &FaultyTcgetattr,    &FaultyTcsetattr, &FaultyFlock,
-                                  &FaultyClockGettime, &FaultySleepUntil};
+int FaultyFstat(int fd, struct stat* status) {
+  return Strikes(Call::kFstat) ? -1 : kSystemCalls.fstat(fd, status);
+}
+
+constexpr posix::Syscalls kFaulty{&FaultyOpen,         &FaultyClose,      &FaultyRead,
+                                  &FaultyWrite,        &FaultyPoll,       &FaultyIoctl,
+                                  &FaultyTcgetattr,    &FaultyTcsetattr,  &FaultyFlock,
+                                  &FaultyClockGettime, &FaultySleepUntil, &FaultyFstat};
 
 // What the driver does while the fault is in force.
 enum class Operation {
@@ -145,7 +155,8 @@ enum class Operation {
   kSend,       // Send of a frame: its result, the bytes the device got, the log
   kCommWrite,  // the frame in one CommWrite bound to 50 ms: 1 for success, the bytes sent
   kSioClose,   // its result
-  kSleep       // CommSleep(30): 0 when it slept its time
+  kSleep,      // CommSleep(30): 0 when it slept its time
+  kInitFile    // TraceSwitchOf a file "TRACE = 1": 1 when it read the switch on
 };
 
 enum class After { kUsable, kClosed };
@@ -158,6 +169,9 @@ struct Case {
   const char* bytes;
   After after;
   Lines log;  // Send only: what it logs
+  // Why the operation failed, as the driver tells it: Send and ReadReply in
+  // their own line, the other callers by taking it.
+  const char* cause = "";
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -186,9 +200,9 @@ const Case kCases[] = {
     {"EintrAtClose",               {Call::kClose, EINTR, 0, kEachOnce},        Operation::kSioClose,  SIO_OK,   "",           After::kClosed, {}},
 
     // A failed read in the middle of a reply: a read error, the bytes that came kept.
-    {"EioAtReadMidReply",          {Call::kRead, EIO, 1, kAlways},             Operation::kReadReply, REPLY_FAILED, " 12.",   After::kUsable, {}},
-    {"EioAtReadMidCommRead",       {Call::kRead, EIO, 1, kAlways},             Operation::kCommRead,  0,            " 12.",   After::kUsable, {}},
-    {"EioAtPollMidReply",          {Call::kPoll, EIO, 0, kAlways},             Operation::kReadReply, REPLY_FAILED, " 12.",   After::kUsable, {}},
+    {"EioAtReadMidReply",          {Call::kRead, EIO, 1, kAlways},             Operation::kReadReply, REPLY_FAILED, " 12.",   After::kUsable, {}, "read: EIO (Input/output error)"},
+    {"EioAtReadMidCommRead",       {Call::kRead, EIO, 1, kAlways},             Operation::kCommRead,  0,            " 12.",   After::kUsable, {}, "read: EIO (Input/output error)"},
+    {"EioAtPollMidReply",          {Call::kPoll, EIO, 0, kAlways},             Operation::kReadReply, REPLY_FAILED, " 12.",   After::kUsable, {}, "poll: EIO (Input/output error)"},
     // The line hangs up in the middle of a reply: the read ends with what came.
     {"HangUpMidReply",             {Call::kHangUp, 0, 1, kAlways},             Operation::kReadReply, REPLY_FAILED, " 12.",   After::kUsable, {}},
     {"HangUpMidCommRead",          {Call::kHangUp, 0, 1, kAlways},             Operation::kCommRead,  1,            " 12.",   After::kUsable, {}},
@@ -200,22 +214,32 @@ const Case kCases[] = {
     {"EagainAtWriteOnce",          {Call::kWrite, EAGAIN, 0, 1},               Operation::kSend,      SEND_OK,      "N01TA*\r", After::kUsable, kRtsLines},
     {"EioAtWrite",                 {Call::kWrite, EIO, 0, kAlways},            Operation::kSend,      SEND_FAILED,  "",       After::kUsable,
      {"LDIYY> Send() EscapeCommFunction() failed", "LDIYY> Send() EscapeCommFunction() failed",
-      "LDIYY> Send() Unable to send message."}},
+      "LDIYY> Send() Unable to send message.", "LDIYY> Send() cause: write: EIO (Input/output error)"},
+     "write: EIO (Input/output error)"},
     // The queue count fails: logged, and the frame went out all the same.
     {"EioAtIoctlOfSend",           {Call::kIoctl, EIO, 0, kAlways},            Operation::kSend,      SEND_OK,      "N01TA*\r", After::kUsable,
      {"LDIYY> Send() EscapeCommFunction() failed", "LDIYY> Send() ClearCommError() failed",
-      "LDIYY> Send() EscapeCommFunction() failed"}},
+      "LDIYY> Send() cause: ioctl(TIOCOUTQ): EIO (Input/output error)",
+      "LDIYY> Send() EscapeCommFunction() failed"},
+     "ioctl(TIOCOUTQ): EIO (Input/output error)"},
 
     // An open that fails at any step leaves nothing open, locked or exclusive.
-    {"EnxioAtOpen",                {Call::kOpen, ENXIO, 0, kAlways},           Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
-    {"EioAtTcgetattrOfOpen",       {Call::kTcgetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
-    {"EwouldblockAtFlock",         {Call::kFlock, EWOULDBLOCK, 0, kAlways},    Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
-    {"EbusyAtIoctlOfOpen",         {Call::kIoctl, EBUSY, 0, kAlways},          Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
-    {"EioAtTcsetattrOfRawMode",    {Call::kTcsetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kOpenFailed),      "", After::kClosed, {}},
-    {"EioAtTcgetattrOfLineState",  {Call::kTcgetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kGetStateFailed), "", After::kClosed, {}},
-    {"EioAtTcsetattrOfLineState",  {Call::kTcsetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kSetStateFailed), "", After::kClosed, {}},
+    {"EnxioAtOpen",                {Call::kOpen, ENXIO, 0, kAlways},           Operation::kSioOpen,   SioCode(SioResult::kOpenFailed), "", After::kClosed, {}, "open: ENXIO (No such device or address)"},
+    {"EioAtTcgetattrOfOpen",       {Call::kTcgetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kOpenFailed), "", After::kClosed, {}, "tcgetattr: EIO (Input/output error)"},
+    {"EwouldblockAtFlock",         {Call::kFlock, EWOULDBLOCK, 0, kAlways},    Operation::kSioOpen,   SioCode(SioResult::kOpenFailed), "", After::kClosed, {}, "flock: EAGAIN (Resource temporarily unavailable)"},
+    {"EbusyAtIoctlOfOpen",         {Call::kIoctl, EBUSY, 0, kAlways},          Operation::kSioOpen,   SioCode(SioResult::kOpenFailed), "", After::kClosed, {}, "ioctl(TIOCEXCL): EBUSY (Device or resource busy)"},
+    {"EioAtTcsetattrOfRawMode",    {Call::kTcsetattr, EIO, 0, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kOpenFailed), "", After::kClosed, {}, "tcsetattr: EIO (Input/output error)"},
+    {"EioAtTcgetattrOfLineState",  {Call::kTcgetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kGetStateFailed), "", After::kClosed, {}, "tcgetattr: EIO (Input/output error)"},
+    {"EioAtTcsetattrOfLineState",  {Call::kTcsetattr, EIO, 1, kAlways},        Operation::kSioOpen,   SioCode(SioResult::kSetStateFailed), "", After::kClosed, {}, "tcsetattr: EIO (Input/output error)"},
     // The last flush failed, yet the descriptor is released: the close happened.
     {"EioAtClose",                 {Call::kClose, EIO, 0, kAlways},            Operation::kSioClose,  SIO_OK,               "", After::kClosed, {}},
+    // A descriptor that is not open: the one close that failed.
+    {"EbadfAtClose",               {Call::kClose, EBADF, 0, kAlways},          Operation::kSioClose,  SioCode(SioResult::kCallFailed),"", After::kClosed, {}, "close: EBADF (Bad file descriptor)"},
+
+    // The initialisation file's reader: a signal costs nothing, a failed call reads as no file.
+    {"EintrAtReadOfInitFile",      {Call::kRead, EINTR, 0, kEachOnce},         Operation::kInitFile,  1,                    "", After::kUsable, {}},
+    {"EioAtFstatOfInitFile",       {Call::kFstat, EIO, 0, kAlways},            Operation::kInitFile,  0,                    "", After::kUsable, {}},
+    {"EioAtReadOfInitFile",        {Call::kRead, EIO, 0, kAlways},             Operation::kInitFile,  0,                    "", After::kUsable, {}},
 };
 // clang-format on
 
@@ -248,6 +272,15 @@ Exclusive ExclusiveNow(const std::string& path) {
 bool Emulated() {
   const char* emulator = std::getenv("TCUDVNT_EMULATOR");
   return emulator != nullptr && *emulator != '\0';
+}
+
+// "call: error (text)" of the failure kept for the handle, taken; empty for none.
+std::string TakenCause(CommHandle handle) {
+  CommFailure failure{};
+  if (!CommTakeFailure(handle, &failure)) return "";
+  char text[160];
+  CommErrorText(failure.error, text, sizeof text);
+  return std::string(failure.call) + ": " + text;
 }
 
 class CommPosixFailure : public ::testing::TestWithParam<Case> {
@@ -311,6 +344,14 @@ class CommPosixFailure : public ::testing::TestWithParam<Case> {
         const int32_t result = SioClose(handle);
         syscalls = kSystemCalls;
         return {result, ""};
+      }
+      case Operation::kInitFile: {
+        TempCurrentDirectory directory;
+        TempCurrentDirectory::Write("TCUDV03.INT", "TRACE = 1\r\n");
+        Arm(c.fault);
+        const bool on = TraceSwitchOf(3);
+        syscalls = kSystemCalls;
+        return {on ? 1 : 0, ""};
       }
       case Operation::kSleep: {
         Arm(c.fault);
@@ -406,6 +447,15 @@ TEST_P(CommPosixFailure, GivesTheNamedResultKeepsTheBytesAndLeavesNoHalfOpenPort
   if (c.operation == Operation::kSend) {
     EXPECT_EQ(LogTexts(), c.log);
   }
+  if (c.operation == Operation::kReadReply && *c.cause != '\0') {
+    EXPECT_THAT(LogTexts(),
+                ::testing::Contains(std::string("LDIYY> ReadReply() cause: ") + c.cause));
+  }
+  // What the driver told, it took; what it did not tell is there to take, once.
+  const bool told = c.operation == Operation::kSend || c.operation == Operation::kReadReply;
+  const bool lone = c.operation == Operation::kSioOpen || c.operation == Operation::kSioClose;
+  EXPECT_EQ(TakenCause(lone ? kInvalidHandle : handle), told ? "" : c.cause);
+  EXPECT_EQ(TakenCause(lone ? kInvalidHandle : handle), "");
   if (c.after == After::kUsable) {
     ExpectUsable();
   } else {

@@ -20,6 +20,9 @@
 namespace tcudv::test {
 namespace {
 
+// Why the fake's write failed, as Send tells it after its own line.
+const char kWriteFailedCause[] = "LDIYY> Send() cause: Write: EIO (Input/output error)";
+
 using Texts = std::vector<std::string>;
 
 constexpr uint32_t kTmp = 0, kSet = 2, kInt = 5, kCtr = 16, kOst = 18, kHcr = 25;
@@ -260,7 +263,7 @@ TEST_F(ReadTransaction, SendFailureThenSilenceMakesNoGateZeroTest) {
   EXPECT_EQ(Read(io), 1);
   EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 3u);
   EXPECT_EQ(fake::Writes(), (Texts{"N01TB*", "N01TB*"}));
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.",
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.", kWriteFailedCause,
                                "LDIYY> DoRead() Send request error retry 1 for gate 2",
                                "LDIYY> DoRead() Read reply error retry 2 for gate 2",
                                "LDIYY> DoRead() Read reply error retry 3 for gate 2",
@@ -282,8 +285,9 @@ TEST_F(ReadTransaction, SendFailingEveryTimeFailsWithTwo) {
     EXPECT_FALSE(afterWrite && call.op == fake::Op::Read);
   }
   EXPECT_EQ(LogTexts().back(), "LDIYY> SingleRead(), ret val is 2");
-  EXPECT_EQ(LogTexts()[1], "LDIYY> DoRead() Send request error retry 1 for gate 2");
-  EXPECT_EQ(LogTexts()[5], "LDIYY> DoRead() Send request error retry 3 for gate 2");
+  EXPECT_EQ(LogTexts()[1], kWriteFailedCause);
+  EXPECT_EQ(LogTexts()[2], "LDIYY> DoRead() Send request error retry 1 for gate 2");
+  EXPECT_EQ(LogTexts()[8], "LDIYY> DoRead() Send request error retry 3 for gate 2");
 }
 
 // Replies that pass the first-character check but carry no value: result 1,
@@ -441,6 +445,7 @@ TEST_F(ReadTransaction, AHandleThatNamesNoPortFailsAtOnce) {
   Cell cell = FloatCell(1.0f);
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   EXPECT_EQ(Read(io), 2);
+  // No port: no call failed, so no cause.
   EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.",
                                "LDIYY> DoRead() Send request error retry 1 for gate 2",
                                "LDIYY> Send() Unable to send message.",

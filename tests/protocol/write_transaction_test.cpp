@@ -17,6 +17,9 @@
 namespace tcudv::test {
 namespace {
 
+// Why the fake's write failed, as Send tells it after its own line.
+const char kWriteFailedCause[] = "LDIYY> Send() cause: Write: EIO (Input/output error)";
+
 using Texts = std::vector<std::string>;
 
 constexpr uint32_t kTmp = 0, kSet = 2, kPwr = 3, kInt = 5, kRat = 14, kCtr = 16, kSem = 17,
@@ -125,7 +128,7 @@ TEST_F(WriteTransaction, SendFailingOnceIsRetried) {
   EXPECT_EQ(Write(io), 0);
   EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 2u);
   EXPECT_EQ(fake::Writes(), Texts{"N01VB0150*"});
-  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.",
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.", kWriteFailedCause,
                                "LDIYY> DoWrite() Send request error retry 1"}));
   EXPECT_EQ(PendingInput(), "");
 }
@@ -136,12 +139,13 @@ TEST_F(WriteTransaction, SendFailingThreeTimesFailsWithTwo) {
   LdiGateIo io = Gate(1, kSet, 'L', -1, cell);
   EXPECT_EQ(Write(io), 2);
   EXPECT_EQ(fake::CallsOf(fake::Op::Write).size(), 3u);
-  EXPECT_EQ(
-      LogTexts(),
-      (Texts{"LDIYY> Send() Unable to send message.", "LDIYY> DoWrite() Send request error retry 1",
-             "LDIYY> Send() Unable to send message.", "LDIYY> DoWrite() Send request error retry 2",
-             "LDIYY> Send() Unable to send message.", "LDIYY> DoWrite() Send request error retry 3",
-             "LDIYY> SingleWrite() , ret val is 2 block 'gate'"}));
+  EXPECT_EQ(LogTexts(), (Texts{"LDIYY> Send() Unable to send message.", kWriteFailedCause,
+                               "LDIYY> DoWrite() Send request error retry 1",
+                               "LDIYY> Send() Unable to send message.", kWriteFailedCause,
+                               "LDIYY> DoWrite() Send request error retry 2",
+                               "LDIYY> Send() Unable to send message.", kWriteFailedCause,
+                               "LDIYY> DoWrite() Send request error retry 3",
+                               "LDIYY> SingleWrite() , ret val is 2 block 'gate'"}));
 }
 
 TEST_F(WriteTransaction, EveryAttemptEmptiesTheInputRightBeforeItsFrame) {

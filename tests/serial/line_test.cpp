@@ -63,12 +63,14 @@ TEST_F(LineTest, SendPollsUntilTheOutputQueueIsEmptyAndHoldsRts16MsAfter) {
   EXPECT_EQ(drops.front().atMs - queries.back().atMs, 16u);
 }
 
-TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceAndSucceeds) {
-  fake::FailAlways(Op::SetRts);
-  fake::FailAlways(Op::ClearRts);
+TEST_F(LineTest, SendWithBothRtsCallsFailingLogsTwiceEachWithItsCauseAndSucceeds) {
+  fake::FailAlways(Op::SetRts, true, EIO);
+  fake::FailAlways(Op::ClearRts, true, ENODEV);
   EXPECT_EQ(Send("N01TA*", 6, handle, 100, FrameKind::kWrite), SEND_OK);
-  EXPECT_EQ(LogLines(),
-            (std::vector<LogLine>{{8, kRtsFailed, kRtsFailed}, {8, kRtsFailed, kRtsFailed}}));
+  EXPECT_EQ(LogTexts(),
+            (Lines{kRtsFailed, "LDIYY> Send() cause: SetRts: EIO (Input/output error)", kRtsFailed,
+                   "LDIYY> Send() cause: ClearRts: ENODEV (No such device)"}));
+  EXPECT_EQ(LogLines()[1].level, 8);
   EXPECT_EQ(fake::Writes(), (Lines{"N01TA*"}));
 }
 
@@ -80,7 +82,9 @@ TEST_F(LineTest, SendWhoseStatusQueryFailsStopsWaitingAndStillDropsRts) {
             (Lines{"GetTimeouts", "ClearError failed", "SetTimeouts 4294967295 0 0 0 0",
                    "Read 64 -> ''", "SetTimeouts 0 0 1000 0 0", "SetRts", "Write N01TA*",
                    "ClearError failed", "Sleep 15", "ClearRts"}));
-  EXPECT_EQ(LogTexts(), (Lines{kStatusFailed}));
+  // The input's query costs nothing but a read: only the drain's failure is told.
+  EXPECT_EQ(LogTexts(),
+            (Lines{kStatusFailed, "LDIYY> Send() cause: ClearError: EIO (Input/output error)"}));
 }
 
 TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
@@ -91,10 +95,12 @@ TEST_F(LineTest, SendOfAShortWriteLogsAndGives2WithRtsDropped) {
   EXPECT_FALSE(Port().rts);
 }
 
-TEST_F(LineTest, SendOfAFailedWriteLogsAndGives2) {
-  fake::FailNext(Op::Write);
+TEST_F(LineTest, SendOfAFailedWriteLogsItsCauseOnceAndGives2) {
+  fake::FailNext(Op::Write, 1, ENXIO);
   EXPECT_EQ(Send("N01TA*", 6, handle, 0, FrameKind::kWrite), SEND_FAILED);
-  EXPECT_EQ(LogTexts(), (Lines{kNotSent}));
+  EXPECT_EQ(LogTexts(),
+            (Lines{kNotSent, "LDIYY> Send() cause: Write: ENXIO (No such device or address)"}));
+  EXPECT_FALSE(CommTakeFailure(handle, nullptr));
   EXPECT_EQ(fake::CallsOf(Op::ClearRts).size(), 1u);
 }
 
@@ -272,12 +278,14 @@ TEST_F(ReadReplyTest, TheTimeoutBoundsEachByteNotTheLine) {
   EXPECT_EQ(fake::NowMs() - start, 1800u);
 }
 
-TEST_F(ReadReplyTest, AFailedReadGives1) {
+TEST_F(ReadReplyTest, AFailedReadGives1AndTellsItsCause) {
   Port().input = " 123\r\n";
   fake::FailNext(Op::Read);
   char buffer[32];
   size_t length = 0;
+  ClearLog();
   EXPECT_EQ(ReadReply(buffer, sizeof buffer, handle, &length), REPLY_FAILED);
+  EXPECT_EQ(LogTexts(), (Lines{"LDIYY> ReadReply() cause: Read: EIO (Input/output error)"}));
 }
 
 TEST_F(ReadReplyTest, BuffersTooSmallForALine) {

@@ -1,5 +1,5 @@
 // The instance's initialisation file as the tool finds it: the names the
-// driver tries, and the copy with the gap.
+// driver tries, and the copy with the tool's lines.
 #include "driver/init_file.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,13 @@ TEST(InitFile, NamesInTheDriversOrder) {
   EXPECT_EQ(InitFileNames(1234567), (std::vector<std::string>{"TCUDV.INT"}));
 }
 
-TEST(InitFile, TheGapLineComesLastSoItDecides) {
-  EXPECT_EQ(WithGap("", 0), "IFG = 0\n");
-  EXPECT_EQ(WithGap("IFG = 250\r\nSET 5 = 1", 20), "IFG = 250\r\nSET 5 = 1\nIFG = 20\n");
-  EXPECT_EQ(WithGap("SET 5 = 1\n\x1ajunk", 7), "SET 5 = 1\nIFG = 7\n");
+TEST(InitFile, TheToolsLinesComeLastSoTheyDecide) {
+  EXPECT_EQ(WithLines("", {"IFG = 0"}), "IFG = 0\n");
+  EXPECT_EQ(WithLines("IFG = 250\r\nSET 5 = 1", {"IFG = 20"}),
+            "IFG = 250\r\nSET 5 = 1\nIFG = 20\n");
+  EXPECT_EQ(WithLines("SET 5 = 1\n\x1ajunk", {"IFG = 7", "TRACE = 1"}),
+            "SET 5 = 1\nIFG = 7\nTRACE = 1\n");
+  EXPECT_EQ(WithLines("TRACE = 1\n", {}), "TRACE = 1\n");
 }
 
 }  // namespace

@@ -126,6 +126,23 @@ TEST(Options, SoundCommandLinesGiveTheirOptions) {
        }},
       {{"gates"}, [](Options& o) { o.command = Command::kGates; }},
       {{"ports"}, [](Options& o) { o.command = Command::kPorts; }},
+      {{"read", "NUL", "01SET", "--trace"},
+       [](Options& o) {
+         o.command = Command::kRead;
+         o.port = "NUL";
+         o.gates = {"01SET"};
+         o.trace = true;
+       }},
+      // A trace file is a trace.
+      {{"timing", "ttyUSB0", "--nodes", "1-3", "--trace-file", "t.txt", "-t", "500"},
+       [](Options& o) {
+         o.command = Command::kTiming;
+         o.port = "ttyUSB0";
+         o.nodes = {1, 2, 3};
+         o.trace = true;
+         o.traceFile = "t.txt";
+         o.timeoutMs = 500;
+       }},
       // Help needs none of the command's words and ignores options it would refuse.
       {{"poll", "-h", "--nodes", "1"},
        [](Options& o) {
@@ -226,6 +243,11 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
       {{"read", "NUL", "01SET", "-q", "--format", "csv"}, "-q gives the values alone"},
       {{"write", "NUL", "01SET=1", "-q"}, "-q is an option of read"},
       {{"gates", "NUL"}, "gates takes no port or gates"},
+      {{"timing"}, "timing takes one port"},
+      {{"timing", "NUL", "01TMP"}, "timing takes one port"},
+      {{"timing", "NUL", "--format", "csv"}, "--format is an option of read, write, poll, scan"},
+      {{"info", "--trace"}, "--trace is an option of read, write, poll, scan, timing"},
+      {{"read", "NUL", "01SET", "--trace-file="}, "--trace-file '': give the path of the file"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(Joined(c.args));
@@ -284,7 +306,7 @@ TEST(Options, TheDefaultPortServesWhenNoneIsGiven) {
 
 TEST(Options, CommandNamesGoBothWays) {
   for (Command command : {Command::kInfo, Command::kRead, Command::kWrite, Command::kPoll,
-                          Command::kScan, Command::kGates, Command::kPorts}) {
+                          Command::kScan, Command::kGates, Command::kPorts, Command::kTiming}) {
     std::optional<Command> named = CommandNamed(CommandName(command));
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(*named, command);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -43,6 +44,19 @@ TEST(PortPath, NamesThatFitPassAsGiven) {
   const DriverPort empty = PreparePort("");
   EXPECT_EQ(empty.name, "");
   EXPECT_EQ(empty.problem, "the port name is empty");
+}
+
+// The driver may open it from another directory (the tool's, for --gap or --trace).
+TEST(PortPath, AShortRelativePathGoesThroughALinkToWhereItLeads) {
+  test::TempCurrentDirectory directory;
+  std::ofstream("dev0") << "";
+  const std::string here = std::filesystem::current_path().string();
+  for (const char* name : {"./dev0", "../"}) {
+    SCOPED_TRACE(name);
+    const DriverPort port = PreparePort(name);
+    ASSERT_NE(port.holder, nullptr) << port.problem;
+    EXPECT_EQ(LinkTarget(port.name), here + "/" + name);
+  }
 }
 
 TEST(PortPath, ALongPathToADeviceUnderDevGivesItsNameThere) {

@@ -22,6 +22,8 @@ commands:
   write PORT GATE=VALUE...  write gates: 01SET=150, 01A1R=1
   poll PORT GATE...         read gates again and again, as a table
   scan PORT                 which nodes 1 to 99 answer
+  timing PORT               how late each node answers, and the time-out
+                            and gap that read them all
   gates                     the parameters a gate can name, what they take
   ports                     the serial ports this machine has
 
@@ -67,13 +69,22 @@ options:
   --gap MS         the inter-frame gap, 0 to 65535 ms (default: the
                    initialisation file's IFG line, else 100); the tool hands
                    the driver a copy of that file with the gap added
-  --format F       text, csv (with a header line) or json (one object per
-                   line), in any case
-  --timestamp      text lines begin with the time (ISO 8601, UTC)
+@RECORDS@  --trace          the wire trace on stderr: every frame sent and every
+                   line or byte received, escaped (\r, \n, \xNN), with the
+                   ms since the command started and since its frame; bytes
+                   the driver threw away while it listened before a frame
+                   are marked DISCARDED
+  --trace-file PATH the trace appended to PATH instead (implies --trace)
   --log            the driver's log lines on stderr, with their level
   --log-file PATH  the driver's log lines appended to PATH, with the local
                    time and their level
   --driver PATH    the driver library (default: @DRIVER_SEARCH@
+)";
+
+constexpr const char kRecordOptions[] =
+    R"(  --format F       text, csv (with a header line) or json (one object per
+                   line), in any case
+  --timestamp      text lines begin with the time (ISO 8601, UTC)
 )";
 
 constexpr const char kExitCodes[] = R"(
@@ -97,9 +108,10 @@ std::string ForThisPlatform(std::string text) {
   return text;
 }
 
-std::string Compose(const char* head, bool portOptions, const char* tail) {
+std::string Compose(const char* head, bool portOptions, bool records, const char* tail) {
   std::string text = head;
   if (portOptions) text += kPortOptions;
+  Replace(text, "@RECORDS@", records ? kRecordOptions : "");
   text += tail;
   return ForThisPlatform(text);
 }
@@ -111,6 +123,7 @@ struct CommandHelp {
   const char* head;
   bool portOptions;
   const char* tail;
+  bool records = true;  // --format and --timestamp
 };
 
 constexpr CommandHelp kCommandHelps[] = {
@@ -202,6 +215,31 @@ the controllers answer within the shorter time-out and need no gap.
 exit codes: 0 at least one node answers, 2 no node answers, 64 bad usage,
 130 stopped by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.
 )"},
+    {Command::kTiming,
+     R"(usage: tcudv timing [PORT] [--nodes LIST] [options]
+
+Reads NNTMP of each node 5 times with a long time-out (1000 ms unless
+--timeout says otherwise) and no gap (unless --gap), takes each reply's time
+from the wire trace (its first byte, in ms after the frame's last byte) and
+prints min / median / max per node that answers:
+  node 01: replies 61 / 62 / 64 ms after the frame (min / median / max of 5)
+Then the time-out and gap that read them all, safely and fastest: the slowest
+reply and a quarter of it more (at least 15 ms), in whole 10 ms, and gap 0
+(the driver keeps frames apart by the reply window itself):
+  advice: --timeout 80 --gap 0 (the slowest reply, 64 ms, ...)
+and checks it: each answering node read 3 times more at those settings, with
+the time a read took and the gates a second a poll gets:
+  checked: 6 of 6 reads at --timeout 80 --gap 0, 96 ms a read: 10.4 gates a
+  second
+A node that does not answer costs three tries of the time-out: give --nodes
+to time only the nodes on the line.
+  --nodes LIST     the nodes to time, as 1-20 or 1-3,7 (default 1-99)
+)",
+     true, R"(
+exit codes: 0 timed and checked, 2 no node answers or a check failed, 64 bad
+usage, 130 stopped by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.
+)",
+     false},
     {Command::kGates,
      R"(usage: tcudv gates
 
@@ -226,7 +264,7 @@ const char* HelpText(Command command) {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> composed;
     for (const CommandHelp& help : kCommandHelps) {
-      composed.push_back(Compose(help.head, help.portOptions, help.tail));
+      composed.push_back(Compose(help.head, help.portOptions, help.records, help.tail));
     }
     return composed;
   }();

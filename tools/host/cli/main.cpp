@@ -16,9 +16,9 @@ namespace {
 
 // Each command and what runs it.
 constexpr std::pair<Command, int (*)(const Options&)> kRunners[] = {
-    {Command::kInfo, RunInfo},   {Command::kRead, RunRead}, {Command::kWrite, RunWrite},
-    {Command::kPoll, RunPoll},   {Command::kScan, RunScan}, {Command::kGates, RunGates},
-    {Command::kPorts, RunPorts},
+    {Command::kInfo, RunInfo},   {Command::kRead, RunRead},     {Command::kWrite, RunWrite},
+    {Command::kPoll, RunPoll},   {Command::kScan, RunScan},     {Command::kGates, RunGates},
+    {Command::kPorts, RunPorts}, {Command::kTiming, RunTiming},
 };
 
 // The fault, and where to read more.

@@ -16,13 +16,17 @@ constexpr unsigned Bit(Command command) {
   return 1u << static_cast<unsigned>(command);
 }
 constexpr unsigned kAll = Bit(Command::kInfo) | Bit(Command::kRead) | Bit(Command::kWrite) |
-                          Bit(Command::kPoll) | Bit(Command::kScan);
+                          Bit(Command::kPoll) | Bit(Command::kScan) | Bit(Command::kTiming);
 constexpr unsigned kOnPort = kAll & ~Bit(Command::kInfo);
+// timing prints its figures as text only.
+constexpr unsigned kRecords = kOnPort & ~Bit(Command::kTiming);
 
 // Each option with the commands that take it as its scope.
 constexpr common::OptionSpec kOptions[] = {
     {"--log", false, kAll},
     {"--log-file", true, kAll},
+    {"--trace", false, kOnPort},
+    {"--trace-file", true, kOnPort},
     {"--driver", true, kAll},
     {"--timeout", true, kOnPort},
     {"--baud", true, kOnPort},
@@ -31,12 +35,12 @@ constexpr common::OptionSpec kOptions[] = {
     {"--stop", true, kOnPort},
     {"--instance", true, kOnPort},
     {"--gap", true, kOnPort},
-    {"--format", true, kOnPort},
-    {"--timestamp", false, kOnPort},
+    {"--format", true, kRecords},
+    {"--timestamp", false, kRecords},
     {"--verify", false, Bit(Command::kWrite)},
     {"--interval", true, Bit(Command::kPoll)},
     {"--count", true, Bit(Command::kPoll)},
-    {"--nodes", true, Bit(Command::kScan)},
+    {"--nodes", true, Bit(Command::kScan) | Bit(Command::kTiming)},
     {"--value-only", false, Bit(Command::kRead)},
     // The short names the serial tools' users know (mbpoll, modpoll).
     {"-b", true, kOnPort},
@@ -65,9 +69,9 @@ constexpr std::pair<const char*, OutputFormat> kFormatNames[] = {
     {"text", OutputFormat::kText}, {"csv", OutputFormat::kCsv}, {"json", OutputFormat::kJson}};
 
 constexpr std::pair<const char*, Command> kCommandNames[] = {
-    {"info", Command::kInfo},   {"read", Command::kRead}, {"write", Command::kWrite},
-    {"poll", Command::kPoll},   {"scan", Command::kScan}, {"gates", Command::kGates},
-    {"ports", Command::kPorts},
+    {"info", Command::kInfo},   {"read", Command::kRead},     {"write", Command::kWrite},
+    {"poll", Command::kPoll},   {"scan", Command::kScan},     {"gates", Command::kGates},
+    {"ports", Command::kPorts}, {"timing", Command::kTiming},
 };
 
 struct GivenOption {
@@ -108,6 +112,7 @@ std::optional<std::vector<unsigned>> Nodes(const std::string& text, std::string&
 // The options that only turn a setting on.
 constexpr common::SwitchOption<Options> kSwitches[] = {
     {"--log", &Options::log},
+    {"--trace", &Options::trace},
     {"--timestamp", &Options::timestamp},
     {"--verify", &Options::verify},
     {"--value-only", &Options::valueOnly},
@@ -149,6 +154,10 @@ std::string ApplyWord(const std::string& name, const std::string& text, Options&
   } else if (name == "--log-file") {
     if (text.empty()) return "give the path of the file";
     options.logFile = text;
+  } else if (name == "--trace-file") {
+    if (text.empty()) return "give the path of the file";
+    options.traceFile = text;
+    options.trace = true;
   } else if (name == "--parity") {
     auto parity = ParseParity(text);
     if (!parity) return "parity is none, odd, even, mark or space";
@@ -247,12 +256,13 @@ std::string ApplyPositionals(std::vector<std::string> words, const std::string& 
       if (!words.empty()) return command + " takes no port or gates";
       return {};
     case Command::kScan:
+    case Command::kTiming:
       if (words.empty() && !defaultPort.empty()) {
         words.push_back(defaultPort);
         options.portFromVariable = true;
       }
-      if (words.empty()) return std::string("scan takes one port (or set ") + kPortVariable + ")";
-      if (words.size() != 1) return "scan takes one port";
+      if (words.empty()) return command + " takes one port (or set " + kPortVariable + ")";
+      if (words.size() != 1) return command + " takes one port";
       options.port = words[0];
       return {};
     case Command::kRead:

@@ -12,7 +12,7 @@
 
 namespace tcudv::host {
 
-enum class Command { kNone, kInfo, kRead, kWrite, kPoll, kScan, kGates, kPorts };
+enum class Command { kNone, kInfo, kRead, kWrite, kPoll, kScan, kGates, kPorts, kTiming };
 
 enum class OutputFormat { kText, kCsv, kJson };
 
@@ -33,6 +33,8 @@ struct Options {
   bool version = false;    // show the tool's and the driver's versions and do nothing else
   bool log = false;        // the driver's log lines to stderr
   std::string logFile;     // and to this file, with the time, when not empty
+  bool trace = false;      // the wire trace: every frame sent and every byte received
+  std::string traceFile;   // the trace to this file instead of stderr, when not empty
   std::string driverPath;  // empty: the library next to the tool
   std::optional<uint32_t> timeoutMs;
   std::optional<uint16_t> baudRate;
@@ -51,7 +53,7 @@ struct Options {
   bool verify = false;                               // write: read each gate back
   uint32_t intervalMs = kDefaultIntervalMs;          // poll
   uint32_t count = 0;                                // poll; 0: until interrupted
-  std::vector<unsigned> nodes = common::AllNodes();  // scan
+  std::vector<unsigned> nodes = common::AllNodes();  // scan, timing
   bool operator==(const Options&) const = default;
 };
 

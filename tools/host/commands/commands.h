@@ -11,6 +11,8 @@ int RunRead(const Options& options);
 int RunWrite(const Options& options);
 int RunPoll(const Options& options);
 int RunScan(const Options& options);
+// Each node's reply times, and the time-out and gap that read them all.
+int RunTiming(const Options& options);
 // The parameters a gate can name, and the serial ports there are.
 int RunGates(const Options& options);
 int RunPorts(const Options& options);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/local_time.h"
+#include "driver/wire_trace.h"
 
 namespace tcudv::host {
 namespace {
@@ -55,6 +56,8 @@ void DriverLogLine(int level, const char* text) {
   }
   if (activeCapture != nullptr) activeCapture->lines_.emplace_back(text);
   lateReplies.Take(text);
+  // A trace line shown as the trace is not shown again as it came.
+  if (TakeTraceLine(text) && WireTraceShown()) return;
   // The driver's alarms (a failed open, a bad line in the initialisation file)
   // matter whether or not the log was asked for.
   if (logShown || (level >= kAlarmLevel && !ToldInWords(text))) {

@@ -1,8 +1,40 @@
 #include "driver/driver_session.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace tcudv::host {
+namespace {
+
+// The current directory for as long as it lives; where it cannot be entered,
+// the call is made where the tool stands.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    std::error_code failed;
+    before_ = std::filesystem::current_path(failed);
+    if (!failed) std::filesystem::current_path(directory, failed);
+    entered_ = !failed;
+  }
+  ~InDirectory() {
+    std::error_code ignored;
+    if (entered_) std::filesystem::current_path(before_, ignored);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+  bool entered_ = false;
+};
+
+bool OpensAPort(uint32_t operation) {
+  return operation == LDI_OP_COLD_START || operation == LDI_OP_RE_OPEN_COM ||
+         operation == LDI_OP_CHANGE_LDI_PARAMS;
+}
+
+}  // namespace
 
 int32_t DriverSession::GetInfo(LdiInfo& info) {
   info = LdiInfo{};
@@ -45,10 +77,21 @@ int32_t DriverSession::ReOpenCom() {
 }
 
 int32_t DriverSession::ChangePort(const std::string& name) {
+  return ChangeParams(name, 0);  // time-out 0 and baud 0: both kept
+}
+
+int32_t DriverSession::ChangeTimeout(const std::string& name, uint32_t timeoutMs) {
+  // The port is held open: the same name opens again only once it is closed.
+  CloseCom();
+  return ChangeParams(name, (timeoutMs + 9) / 10);
+}
+
+int32_t DriverSession::ChangeParams(const std::string& name, uint32_t timeoutUnits) {
   LdiPortParams params{};
   if (name.size() >= sizeof params.portName) return LDI_REFUSED;
   std::memcpy(params.portName, name.c_str(), name.size() + 1);
-  return Call(LDI_OP_CHANGE_LDI_PARAMS, &params);  // time-out 0 and baud 0: both kept
+  params.replyTimeout = timeoutUnits;
+  return Call(LDI_OP_CHANGE_LDI_PARAMS, &params);
 }
 
 int32_t DriverSession::End() {
@@ -85,6 +128,7 @@ int32_t DriverSession::Call(uint32_t operation, void* record) {
   call.operation = operation;
   call.instance = instance_;
   call.record = record;
+  const InDirectory in(OpensAPort(operation) ? directory_ : std::string());
   return ldiMain_(&call);
 }
 

@@ -32,6 +32,14 @@ class DriverSession {
   int32_t ReOpenCom();
   // ChangeLdiParams to another port name, keeping the time-out and the line.
   int32_t ChangePort(const std::string& name);
+  // CloseCom, then ChangeLdiParams on the port of that name (the one open)
+  // with another reply time-out, in whole 10 ms.
+  int32_t ChangeTimeout(const std::string& name, uint32_t timeoutMs);
+
+  // The driver reads the instance's initialisation file from the current
+  // directory whenever it opens a port: from now on each call that opens one
+  // (ColdStart, ReOpenCom, ChangeLdiParams) is made in this directory.
+  void OpenPortsIn(const std::string& directory) { directory_ = directory; }
   int32_t End();
 
   // From the workspace after ColdStart, as any host may read it: the decimal
@@ -42,11 +50,13 @@ class DriverSession {
   uint32_t ReplyTimeoutMs() const;
 
  private:
+  int32_t ChangeParams(const std::string& name, uint32_t timeoutUnits);
   int32_t Call(uint32_t operation, void* record);
 
   LdiMainFunction ldiMain_;
   std::vector<unsigned char> workspace_;
   uint32_t instance_ = 0;
+  std::string directory_;
 };
 
 }  // namespace tcudv::host

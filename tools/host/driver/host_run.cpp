@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "driver/driver_log.h"
 #include "driver/init_file.h"
 #include "driver/startup_record.h"
 #include "driver/timeout_advice.h"
+#include "driver/wire_trace.h"
 #include "output/result_words.h"
 #include "platform/private_directory.h"
 #include "ports/port_path.h"
@@ -14,34 +17,48 @@
 namespace tcudv::host {
 namespace {
 
-// ColdStart reads the instance's initialisation file from the current
-// directory; for --gap that is a private one holding the user's file and the gap.
-int32_t ColdStartWithGap(DriverSession& session, const LdiStartup& startup,
-                         const Options& options) {
+// The lines the tool adds to the instance's initialisation file: the gap of
+// --gap, and the wire trace that --trace shows and timing measures with.
+std::vector<std::string> ToolLines(const Options& options) {
+  std::vector<std::string> lines;
+  if (options.gapMs) lines.push_back("IFG = " + std::to_string(*options.gapMs));
+  if (options.trace || options.command == Command::kTiming) lines.push_back("TRACE = 1");
+  return lines;
+}
+
+// The driver reads the instance's initialisation file from the current
+// directory at ColdStart and at every open: with lines of the tool's, the
+// session makes those calls in a private directory holding the user's file and
+// them. False, with the fault told, when that cannot be.
+bool PlaceInitFile(DriverSession& session, const Options& options,
+                   std::unique_ptr<PrivateDirectory>& directory) {
+  const std::vector<std::string> lines = ToolLines(options);
+  if (lines.empty()) return true;
+  const char* option = options.gapMs ? "--gap" : options.trace ? "--trace" : "timing";
   std::string initFile;
   if (std::optional<FoundInitFile> found = FindInitFile(options.instance))
     initFile = found->content;
   std::string error;
-  std::unique_ptr<PrivateDirectory> directory = PrivateDirectory::Make(error);
+  directory = PrivateDirectory::Make(error);
   if (!directory || !directory->PlaceFile(InitFileNames(options.instance).front(),
-                                          WithGap(initFile, *options.gapMs), error)) {
-    std::fprintf(stderr, "tcudv: --gap: %s\n", error.c_str());
-    return -1;
+                                          WithLines(initFile, lines), error)) {
+    std::fprintf(stderr, "tcudv: %s: %s\n", option, error.c_str());
+    return false;
   }
   std::error_code failed;
   const std::filesystem::path before = std::filesystem::current_path(failed);
   if (failed) {
-    std::fprintf(stderr, "tcudv: --gap: the current directory is unknown\n");
-    return -1;
+    std::fprintf(stderr, "tcudv: %s: the current directory is unknown\n", option);
+    return false;
   }
   std::filesystem::current_path(directory->Path(), failed);
   if (failed) {
-    std::fprintf(stderr, "tcudv: --gap: cannot enter %s\n", directory->Path().c_str());
-    return -1;
+    std::fprintf(stderr, "tcudv: %s: cannot enter %s\n", option, directory->Path().c_str());
+    return false;
   }
-  const int32_t started = session.ColdStart(startup, options.instance);
   std::filesystem::current_path(before, failed);
-  return started;
+  session.OpenPortsIn(directory->Path());
+  return true;
 }
 
 // After the driver has ended: closing the port waits out the answers still owed,
@@ -58,10 +75,11 @@ bool AllocateWorkspace(DriverSession& session, const LdiInfo& info) {
   return false;
 }
 
-// ColdStart, with the --gap initialisation file when one is asked for.
-int32_t StartDriver(DriverSession& session, const Options& options, const LdiStartup& startup) {
-  const int32_t started = options.gapMs ? ColdStartWithGap(session, startup, options)
-                                        : session.ColdStart(startup, options.instance);
+// ColdStart, with the tool's initialisation file when one is asked for.
+int32_t StartDriver(DriverSession& session, const Options& options, const LdiStartup& startup,
+                    std::unique_ptr<PrivateDirectory>& directory) {
+  if (!PlaceInitFile(session, options, directory)) return -1;
+  const int32_t started = session.ColdStart(startup, options.instance);
   // What the driver made of the file is in the workspace: the gap asked for must be the one in
   // force.
   if (started == LDI_OK && options.gapMs && session.FrameGap() != *options.gapMs) {
@@ -95,6 +113,14 @@ OpenedDriver OpenDriver(const Options& options) {
                  error.c_str());
     return opened;
   }
+  if (options.trace &&
+      !ShowWireTrace(options.traceFile,
+                     std::string("tcudv ") + CommandName(options.command) + " " + options.port,
+                     error)) {
+    std::fprintf(stderr, "tcudv: --trace-file %s: cannot append to it: %s\n",
+                 options.traceFile.c_str(), error.c_str());
+    return opened;
+  }
   LoadedDriver loaded =
       options.driverPath.empty() ? LoadDefaultDriver() : LoadDriver(options.driverPath);
   if (loaded.ldiMain == nullptr) {
@@ -123,8 +149,9 @@ int RunOnPort(const Options& options, const PortCommand& command) {
   OpenedDriver opened = OpenDriver(options);
   if (!opened.session || !AllocateWorkspace(*opened.session, opened.info)) return kExitRefused;
   DriverSession& session = *opened.session;
+  std::unique_ptr<PrivateDirectory> directory;  // the tool's initialisation file, for the run
   const int32_t started =
-      StartDriver(session, options, MakeStartup(options, opened.info, port.name));
+      StartDriver(session, options, MakeStartup(options, opened.info, port.name), directory);
   if (started < 0) return kExitRefused;
   int exitCode = kExitOk;
   if (started != LDI_OK) {

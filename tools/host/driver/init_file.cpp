@@ -30,11 +30,12 @@ std::optional<FoundInitFile> FindInitFile(uint32_t instance) {
   return std::nullopt;
 }
 
-std::string WithGap(const std::string& content, uint16_t gapMs) {
+std::string WithLines(const std::string& content, const std::vector<std::string>& lines) {
   // Whatever stands after an end-of-file byte the driver never reads.
   std::string text = content.substr(0, content.find('\x1a'));
   if (!text.empty() && text.back() != '\n') text += '\n';
-  return text + "IFG = " + std::to_string(gapMs) + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 }  // namespace tcudv::host

@@ -1,5 +1,5 @@
 // The instance's initialisation file as the driver finds it, and the copy
-// with a gap line that --gap gives the driver. The tool reads nothing else of
+// with the lines that --gap and --trace give the driver. The tool reads nothing else of
 // it: the decimals it sets are read from the workspace after ColdStart.
 #ifndef TCUDV_HOST_INIT_FILE_H
 #define TCUDV_HOST_INIT_FILE_H
@@ -23,8 +23,9 @@ struct FoundInitFile {
 // The first of those names that opens in the current directory, as the driver reads it.
 std::optional<FoundInitFile> FindInitFile(uint32_t instance);
 
-// content with "IFG = gap" as its last line, so that it decides the gap.
-std::string WithGap(const std::string& content, uint16_t gapMs);
+// content with these lines last, so that they decide: "IFG = 20" for --gap,
+// "TRACE = 1" for --trace.
+std::string WithLines(const std::string& content, const std::vector<std::string>& lines);
 
 }  // namespace tcudv::host
 

@@ -1,6 +1,8 @@
 #include "gates/gate_calls.h"
 
 #include "driver/driver_log.h"
+#include "gates/call_reasons.h"
+#include "gates/failure_cause.h"
 #include "gates/parameter_facts.h"
 #include "values/value_display.h"
 
@@ -35,8 +37,9 @@ CallOutcome ReadGate(DriverSession& session, const Gate& gate) {
     outcome.value = DisplayValue(gate.type, cell);
   } else {
     const Parameter* parameter = ParameterAt(gate.param);
-    outcome.reason =
-        ReadReason(outcome.result, lines, gate.node, parameter ? parameter->mnemonic : "the gate");
+    outcome.reason = WithCause(
+        ReadReason(outcome.result, lines, gate.node, parameter ? parameter->mnemonic : "the gate"),
+        lines);
   }
   return outcome;
 }
@@ -45,7 +48,9 @@ CallOutcome WriteGate(DriverSession& session, const Gate& gate, ValueCell& cell,
   LdiGateIo io = GateIoFor(gate, cell);
   std::vector<std::string> lines;
   CallOutcome outcome = Timed([&] { return session.Write(io); }, lines);
-  if (outcome.result != LDI_OK) outcome.reason = WriteReason(outcome.result, lines, digits);
+  if (outcome.result != LDI_OK) {
+    outcome.reason = WithCause(WriteReason(outcome.result, lines, digits), lines);
+  }
   return outcome;
 }
 

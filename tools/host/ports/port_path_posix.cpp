@@ -58,7 +58,9 @@ DriverPort PreparePort(const std::string& given) {
     port.problem = "the port name is empty";
     return port;
   }
-  if (given.size() <= kMaxPortNameLength) {
+  // A relative path would be looked up wherever the driver stands when it opens
+  // the port: with --gap, --trace or timing in the tool's private directory.
+  if (given.size() <= kMaxPortNameLength && (!IsPath(given) || given[0] == '/')) {
     port.name = given;
     return port;
   }
