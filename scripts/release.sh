@@ -102,8 +102,7 @@ it beside a real host: the host brings its own MARVEX.DLL.
 simulator/ holds the source of tcudv-sim, a line of controllers on a Linux
 pseudo-terminal: cmake -S simulator -B sim-build && cmake --build sim-build
 EOF
-cp "$root"/tools/sim/CMakeLists.txt "$root"/tools/sim/*.cpp "$root"/tools/sim/*.h \
-  "$top/tools/simulator/sim/"
+(cd "$root/tools/sim" && cp --parents CMakeLists.txt ./*/*.cpp ./*/*.h "$top/tools/simulator/sim/")
 cp "$root"/tools/common/CMakeLists.txt "$root"/tools/common/*.cpp "$root"/tools/common/*.h \
   "$top/tools/simulator/common/"
 # The simulator's own CMakeLists.txt expects the repository's top; this stands in.

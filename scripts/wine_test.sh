@@ -16,7 +16,8 @@
 #   WINE and WINESERVER name other wine programs than those of the build's width.
 # The runs and their checks are the scenario table tests/tools/e2e/scenarios.txt,
 # the one the native end-to-end suite plays; tcudv-scenarios (of NATIVE_BUILD)
-# plays its runs for wine with tcudv.exe as the tool and COM3 as the port.
+# plays the runs for wine of each of its lines, with tcudv.exe as the tool and
+# COM3 as the port.
 # When every check passes, MINGW_BUILD/wine/passed records the checksums of the
 # three Windows files that ran; scripts/release.sh packs only a DLL recorded there.
 #
@@ -91,27 +92,38 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     die "wineboot failed, see $work/wineboot.log"
 fi
 
-# The simulator of the table's line, with its state and events files in the
-# work folder, which holds the example initialisation file the runs read.
-cp "$example" "$work/"
-: >"$work/events.tsv"
-line=$("$scenarios" simulator "$table" example "$work") || die "$table cannot be read"
-mapfile -t sim_args <<<"$line"
-sim_start "$work/sim.out" "$work/sim.log" "$sim" "${sim_args[@]}" \
-  --state-file "$work/state.txt" --events "$work/events.tsv" ||
-  die "the simulator ended: $(cat "$work/sim.log")"
-pty=$sim_pty
-[ -c "$pty" ] || die "the simulator printed no pseudo-terminal: '$pty'"
-# COM3, and COM10, which Windows opens only as \\.\COM10 (the driver does so
-# for a bare name); COM9 is none.
-rm -f "$WINEPREFIX/dosdevices/com9"
-wine_ports "$wine" "$wineserver" "$work" "$pty" COM3 COM10 ||
-  die "the ports could not be set, see $work/regedit.log and $work/wineserver.log"
-echo "wine_test: simulator on $pty, COM3 and COM10 of $WINEPREFIX point there"
-
-# Each run of the table's line for wine, in this folder; a run killed after the
+# Each line of the table that has a run for wine, against a simulator of its
+# own, in a folder of its own that holds the example initialisation file and
+# the simulator's state and events files. Every simulator serves through the
+# link $work/port, where COM3 and COM10 point (COM10, which Windows opens only
+# as \\.\COM10, the driver does so for a bare name; COM9 is none): the prefix's
+# ports are set once, when the first simulator serves. A run killed after the
 # step's time-out shows exit 124.
-"$scenarios" run "$table" example wine COM3 "$work" -- \
-  timeout -k 5 "$step_timeout" "$wine" "$tcudv" || exit 1
+port=$work/port
+lines=$("$scenarios" lines "$table" wine) || die "$table cannot be read"
+failed=()
+for line in $lines; do
+  dir=$work/$line
+  mkdir -p "$dir"
+  cp "$example" "$dir/"
+  : >"$dir/events.tsv"
+  args=$("$scenarios" simulator "$table" "$line" "$dir") || die "$table cannot be read"
+  mapfile -t sim_args <<<"$args"
+  sim_start "$dir/sim.out" "$dir/sim.log" "$sim" "${sim_args[@]}" --link "$port" \
+    --state-file "$dir/state.txt" --events "$dir/events.tsv" ||
+    die "the simulator of line $line ended: $(cat "$dir/sim.log")"
+  [ -c "$port" ] || die "the simulator of line $line made no link $port to a pseudo-terminal"
+  if [ ! -f "$work/ports.reg" ]; then
+    rm -f "$WINEPREFIX/dosdevices/com9"
+    wine_ports "$wine" "$wineserver" "$work" "$port" COM3 COM10 ||
+      die "the ports could not be set, see $work/regedit.log and $work/wineserver.log"
+    echo "wine_test: COM3 and COM10 of $WINEPREFIX point to $port"
+  fi
+  echo "wine_test: line $line, the simulator on $sim_pty"
+  "$scenarios" run "$table" "$line" wine COM3 "$dir" -- \
+    timeout -k 5 "$step_timeout" "$wine" "$tcudv" || failed+=("$line")
+  sim_stop
+done
+[ "${#failed[@]}" -eq 0 ] || die "checks failed in the lines: ${failed[*]}"
 wine_record_passed "$win/tools/host" "$passed"
 echo "wine_test: $passed records the files that passed"

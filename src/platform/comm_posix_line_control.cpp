@@ -12,7 +12,7 @@ namespace tcudv {
 namespace posix {
 
 bool ModemBits(const PortRecord& port, int bits, bool raise) {
-  return port.modemLines && Ioctl(FdOf(&port), raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+  return port.modemLines && Ioctl(port.fd, raise ? TIOCMBIS : TIOCMBIC, &bits) == 0;
 }
 
 bool HasModemLines(int fd) {
@@ -27,7 +27,7 @@ using namespace posix;
 bool CommClearError(CommHandle handle, QueueCounts* counts, QueueQuery query) {
   PortRecord* port = TtyOf(handle);
   if (port == nullptr) return false;
-  const int fd = FdOf(port);
+  const int fd = port->fd;
   int in = 0;
   int out = 0;
   if (query != QueueQuery::kOutput && Ioctl(fd, FIONREAD, &in) != 0) {
@@ -59,7 +59,7 @@ bool SwitchRts(CommHandle handle, bool raise) {
 
 bool Break(CommHandle handle, unsigned long request, const char* call) {
   PortRecord* port = TtyOf(handle);
-  return port != nullptr && (Ioctl(FdOf(port), request) == 0 || Failed(port, call));
+  return port != nullptr && (Ioctl(port->fd, request) == 0 || Failed(port, call));
 }
 
 }  // namespace

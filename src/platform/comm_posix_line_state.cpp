@@ -144,7 +144,7 @@ void FromTermios(const termios& t, const LineState& given, LineState* state) {
 bool CommGetState(CommHandle handle, LineState* state) {
   PortRecord* port = TtyOf(handle);
   if (port == nullptr) return false;
-  const int fd = FdOf(port);
+  const int fd = port->fd;
   termios t{};
   if (GetTermios(fd, &t) != 0) return Failed(port, "tcgetattr");
 
@@ -163,7 +163,7 @@ bool CommGetState(CommHandle handle, LineState* state) {
 bool CommSetState(CommHandle handle, const LineState& state) {
   PortRecord* port = TtyOf(handle);
   if (port == nullptr) return false;
-  const int fd = FdOf(port);
+  const int fd = port->fd;
   termios t{};
   if (GetTermios(fd, &t) != 0) return Failed(port, "tcgetattr");
   // A framing a tty cannot hold, and B0, which would hang the line up, are

@@ -59,27 +59,16 @@ void MakeRaw(termios* t) {
 
 // Gives up an open that failed part way at call, keeping why: the tty is left
 // shareable as it was found, and the descriptor (with its lock) is closed.
-CommHandle Abandon(int fd, bool exclusive, const char* call, int error) {
-  FailedWith(nullptr, call, error);
+CommHandle Abandon(int fd, bool exclusive, const char* call) {
+  Failed(nullptr, call);
   if (exclusive) Ioctl(fd, TIOCNXCL);
   CloseOnce(fd);
   return kInvalidHandle;
 }
 
-CommHandle Abandon(int fd, bool exclusive, const char* call) {
-  return Abandon(fd, exclusive, call, errno);
-}
-
-}  // namespace
-
-CommHandle CommOpen(const char* name) {
-  ForgetLoneFailure();
-  char path[256];
-  if (name == nullptr || !PathOf(name, path, sizeof path)) {
-    FailedWith(nullptr, "open", ENAMETOOLONG);
-    return kInvalidHandle;
-  }
-
+// Opens the device at path into port, which it fills; kInvalidHandle, with
+// why kept, when the device does not open as a port.
+CommHandle OpenInto(PortRecord& port, const char* path) {
   const int fd =
       Retried([&] { return syscalls.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) {
@@ -102,8 +91,7 @@ CommHandle CommOpen(const char* name) {
     if (SetTermios(fd, t) != 0) return Abandon(fd, true, "tcsetattr");
   }
 
-  if (fd >= kMaxDescriptor) return Abandon(fd, tty, "open", EMFILE);
-  PortRecord& port = ports[fd];
+  port.fd = fd;
   port.tty = tty;
   port.framingKept = false;
   port.modemLines = tty && HasModemLines(fd);
@@ -116,20 +104,36 @@ CommHandle CommOpen(const char* name) {
   port.lastByteOutNs = 0;
   port.timeouts = kFreshTimeouts;
   port.failure = CommFailure{};
-  port.open.store(true, std::memory_order_release);
-  return HandleOf(fd);
+  return Publish(port);
+}
+
+}  // namespace
+
+CommHandle CommOpen(const char* name) {
+  ForgetLoneFailure();
+  char path[256];
+  if (name == nullptr || !PathOf(name, path, sizeof path)) {
+    FailedWith(nullptr, "open", ENAMETOOLONG);
+    return kInvalidHandle;
+  }
+  PortRecord* port = TakeFreeRecord();
+  if (port == nullptr) {
+    FailedWith(nullptr, "open", EMFILE);
+    return kInvalidHandle;
+  }
+  const CommHandle handle = OpenInto(*port, path);
+  if (handle == kInvalidHandle) FreeRecord(*port);
+  return handle;
 }
 
 bool CommClose(CommHandle handle) {
   PortRecord* port = PortOf(handle);
   if (port == nullptr) return FailedWith(nullptr, "close", EBADF);
-  const int fd = FdOf(port);
+  const int fd = port->fd;
   if (port->tty) Ioctl(fd, TIOCNXCL);
   KeepUntakenFailure(*port);
-  // The record goes before the descriptor: the next open may get the same number.
-  port->open.store(false, std::memory_order_release);
-  port->aheadAt = 0;
-  port->aheadEnd = 0;
+  // The record goes first: once closed, the descriptor's number may be another file's.
+  FreeRecord(*port);
   return CloseOnce(fd) || Failed(nullptr, "close");
 }
 

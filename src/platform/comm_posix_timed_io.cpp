@@ -38,7 +38,7 @@ bool CommRead(CommHandle handle, void* buffer, uint32_t count, uint32_t* bytesRe
   if (bytesRead != nullptr) *bytesRead = 0;
   PortRecord* port = PortOf(handle);
   if (port == nullptr) return false;
-  const int fd = FdOf(port);
+  const int fd = port->fd;
   unsigned char* const bytes = static_cast<unsigned char*>(buffer);
 
   // The Windows rules: interval MAXDWORD and the rest 0 returns at once with
@@ -111,7 +111,7 @@ bool CommWrite(CommHandle handle, const void* data, uint32_t count, uint32_t* by
   if (bytesWritten != nullptr) *bytesWritten = 0;
   PortRecord* port = PortOf(handle);
   if (port == nullptr) return false;
-  const int fd = FdOf(port);
+  const int fd = port->fd;
   const unsigned char* const bytes = static_cast<const unsigned char*>(data);
 
   // The Windows rule: multiplier * count + constant, and none when both are 0.

@@ -71,7 +71,7 @@ bool StillSending(const PortRecord& port) {
   const int64_t now = NowNs();
   if (now < port.lastByteOutNs) return true;
   if (now >= port.lastByteOutNs + port.characterNs + kMarginNs) return false;
-  return !port.lineStatus || !TransmitterEmpty(FdOf(&port));
+  return !port.lineStatus || !TransmitterEmpty(port.fd);
 }
 
 }  // namespace tcudv::posix

@@ -5,11 +5,11 @@
 #include <array>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <deque>
 #include <map>
 
 #include "platform/fresh_port.h"
+#include "support/shown_bytes.h"
 
 namespace tcudv::fake {
 namespace {
@@ -108,24 +108,6 @@ void Deliver(Device& device) {
     device.input += arrivals.front().bytes;
     arrivals.erase(arrivals.begin());
   }
-}
-
-std::string Shown(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c == '\r') {
-      text += "\\r";
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c < 32 || c > 126) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text;
 }
 
 // The common start of every call on a handle: the record, the failure, the device.
@@ -291,10 +273,10 @@ std::vector<std::string> Trace() {
         break;
       case Op::Read:
         line += " " + std::to_string(call.count);
-        if (call.ok) line += " -> '" + Shown(call.bytes) + "'";
+        if (call.ok) line += " -> '" + test::ShownBytes(call.bytes) + "'";
         break;
       case Op::Write:
-        line += " " + Shown(call.bytes);
+        line += " " + test::ShownBytes(call.bytes);
         if (call.ok && call.moved != call.count) line += " -> " + std::to_string(call.moved);
         break;
       case Op::Sleep:

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/comm.h"
+#include "platform/comm_posix_port_table.h"
 #include "serial/line.h"
 #include "serial/sio.h"
 #include "support/log_capture.h"
@@ -33,6 +34,12 @@ using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
 const LdiLineParams kLine{9600, 7, 0, 2};
+
+// The descriptor behind an open port's handle, for the test's own look at the tty.
+int DescriptorOf(CommHandle handle) {
+  const posix::PortRecord* port = posix::PortOf(handle);
+  return port != nullptr ? port->fd : -1;
+}
 
 int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -298,7 +305,7 @@ TEST_F(PtyTest, LineStateGoesToTermiosAndComesBack) {
   // The speed is in termios; a pty forces CS8 without parity, so the layer
   // reports the framing it was given (above) rather than the pty's.
   termios t{};
-  const int fd = static_cast<int>(handle - 1);
+  const int fd = DescriptorOf(handle);
   ASSERT_EQ(tcgetattr(fd, &t), 0);
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
   EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
@@ -373,7 +380,7 @@ std::string EmulatorLacksTermios2(int fd) {
 TEST_F(PtyTest, RatesWithoutABConstant) {
   handle = CommOpen(pty.name().c_str());
   ASSERT_NE(handle, kInvalidHandle);
-  const std::string emulated = EmulatorLacksTermios2(static_cast<int>(handle - 1));
+  const std::string emulated = EmulatorLacksTermios2(DescriptorOf(handle));
   if (!emulated.empty()) GTEST_SKIP() << emulated;
   LineState s{};
   ASSERT_TRUE(CommGetState(handle, &s));
@@ -410,21 +417,36 @@ TEST_F(PtyTest, KeptFieldsComeBack) {
   EXPECT_EQ(back.evtChar, 'V');
   EXPECT_TRUE(back.fOutxCtsFlow);
   termios t{};
-  ASSERT_EQ(tcgetattr(static_cast<int>(handle - 1), &t), 0);
+  ASSERT_EQ(tcgetattr(DescriptorOf(handle), &t), 0);
   EXPECT_TRUE(t.c_cflag & CRTSCTS);
 }
 
-// Ports a host opened and never closed cost a descriptor each, nothing more:
-// there is no count of ports of the layer's own.
-TEST(CommPosixNul, HundredsOfPortsOpenAtOnce) {
+// A record for each open port: an open beyond them fails as an open fails,
+// with its cause, and leaves the device as it was; a close gives the record back.
+TEST(CommPosixNul, AnOpenBeyondThePortRecordsFailsAsAnOpenFails) {
   std::vector<CommHandle> handles;
-  for (int i = 0; i < 300; ++i) {
+  for (uint32_t i = 0; i < posix::kPortRecords; ++i) {
     const CommHandle handle = CommOpen("NUL");
     ASSERT_NE(handle, kInvalidHandle) << "open " << i;
     handles.push_back(handle);
   }
   Pty pty;
   ASSERT_TRUE(pty.ok());
+  EXPECT_EQ(CommOpen(pty.name().c_str()), kInvalidHandle);
+  CommFailure failure{};
+  ASSERT_TRUE(CommTakeFailure(kInvalidHandle, &failure));
+  EXPECT_STREQ(failure.call, "open");
+  EXPECT_EQ(failure.error, static_cast<uint32_t>(EMFILE));
+  // Not left exclusive: another process opens it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(open(pty.path().c_str(), O_RDWR | O_NOCTTY) >= 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_TRUE(CommClose(handles.back()));
+  handles.pop_back();
   const CommHandle port = CommOpen(pty.name().c_str());
   EXPECT_NE(port, kInvalidHandle);
   EXPECT_TRUE(CommClose(port));
@@ -445,13 +467,14 @@ TEST(CommPosixNul, SioOpenAndSendOnNul) {
   EXPECT_EQ(SioClose(h), SIO_OK);
 }
 
+// Handle 0 is no port in the workspace: a port on descriptor 0 has another.
 TEST(CommPosixHandles, DescriptorZeroIsNotHandleZero) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(0);
     const CommHandle h = CommOpen("NUL");  // takes descriptor 0
-    _exit(h == 1u ? 0 : 1);
+    _exit(h != 0 && h != kInvalidHandle && DescriptorOf(h) == 0 && CommClose(h) ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -465,6 +488,30 @@ TEST(CommPosixHandles, ClosedAndForeignHandlesFail) {
   LineState s{};
   EXPECT_FALSE(CommGetState(static_cast<CommHandle>(fd) + 1, &s));  // not opened by the layer
   close(fd);
+}
+
+// A workspace that kept the handle of a port since closed (a close it took
+// for failed, say) reaches no port with it: not the port opened next in the
+// same record on the same descriptor, which a close through it would cut off.
+TEST(CommPosixHandles, AClosedPortsHandleNamesNoPortOpenedAfterIt) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const CommHandle closed = CommOpen(pty.name().c_str());
+  ASSERT_NE(closed, kInvalidHandle);
+  const posix::PortRecord* record = posix::PortOf(closed);
+  const int fd = DescriptorOf(closed);
+  ASSERT_TRUE(CommClose(closed));
+  const CommHandle open = CommOpen(pty.name().c_str());
+  ASSERT_NE(open, kInvalidHandle);
+  ASSERT_EQ(posix::PortOf(open), record);
+  ASSERT_EQ(DescriptorOf(open), fd);
+  EXPECT_NE(open, closed);
+  LineState s{};
+  EXPECT_FALSE(CommGetState(closed, &s));
+  EXPECT_EQ(CommNotes(closed), nullptr);
+  EXPECT_FALSE(CommClose(closed));
+  EXPECT_TRUE(CommGetState(open, &s));
+  EXPECT_TRUE(CommClose(open));
 }
 
 TEST(CommPosixThreads, PortsOpenedOnManyThreadsAtOnceGetTheirOwnRecords) {

@@ -50,7 +50,7 @@ expected=$(
       tools/tcudv.exe tools/MARVEX.DLL tools/README.txt tools/simulator/CMakeLists.txt
     (cd "$source_dir" && ls docs/*.md)
     for part in sim common; do
-      (cd "$source_dir/tools/$part" && ls CMakeLists.txt ./*.cpp ./*.h) |
+      (cd "$source_dir/tools/$part" && find . -name CMakeLists.txt -o -name '*.cpp' -o -name '*.h') |
         sed "s|^\./||; s|^|tools/simulator/$part/|"
     done
   } | sed "s|^|$name/|" | LC_ALL=C sort

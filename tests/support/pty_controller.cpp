@@ -5,22 +5,10 @@
 
 #include <cstdio>
 
+#include "support/shown_bytes.h"
+
 namespace tcudv::test {
 namespace {
-
-std::string Shown(const std::string& bytes) {
-  std::string shown;
-  for (const char byte : bytes) {
-    if (byte == '\r') {
-      shown += "\\r";
-    } else if (byte == '\n') {
-      shown += "\\n";
-    } else {
-      shown += byte;
-    }
-  }
-  return shown;
-}
 
 // Into the list kept in time order, behind what is due at the same time.
 void Schedule(std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>>& late,
@@ -99,7 +87,7 @@ void PtyController::Note(const char* direction, const std::string& bytes) {
   char time[32];
   std::snprintf(time, sizeof time, "%6lld ms %-3s ", static_cast<long long>(ms), direction);
   std::lock_guard<std::mutex> lock(mutex_);
-  transcript_.push_back(time + Shown(bytes));
+  transcript_.push_back(time + ShownBytes(bytes));
 }
 
 void PtyController::Put(const std::string& bytes) {

@@ -1,5 +1,10 @@
 // The host tool, through LdiMain and the real driver, against the simulator on a
 // pseudo-terminal: what a person wiring a host to a line of controllers sees.
+// Reads and writes whose checks a table can state are in scenarios.txt, which
+// wine plays too; here is what it cannot: signals and what a run leaves behind
+// after one, a simulator stopped and started again, the environment's port, a
+// long path to the port, files the tool writes, records parsed back, figures
+// weighed against each other, and output that has empty lines.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,7 +21,7 @@
 #include <vector>
 
 #include "run_tool.h"
-#include "scenario_play.h"
+#include "sim_line.h"
 #include "support/pty.h"
 #include "support/sim_process.h"
 #include "support/temp_directory.h"
@@ -25,133 +30,9 @@ namespace tcudv::test {
 namespace {
 
 using host::test::Has;
-using host::test::Joined;
 using host::test::RunTool;
 using host::test::ToolProcess;
 using host::test::ToolRun;
-
-// A line of controllers: the simulator with a state file, TMP held still.
-class Line {
- public:
-  explicit Line(std::vector<std::string> args)
-      : directory_(MakeTempDirectory("e2e")), statePath_(directory_ + "/state") {
-    args.insert(args.end(), {"--drift", "0", "--state-file", statePath_});
-    sim_ = std::make_unique<SimProcess>(TCUDV_SIM_PATH, args);
-  }
-
-  bool Started() const { return sim_->Started(); }
-
-  ToolRun Tool(const std::string& command, std::vector<std::string> args) const {
-    args.insert(args.begin(), {command, sim_->PortName()});
-    return RunTool(args, directory_);
-  }
-
-  std::vector<std::string> Args(const std::string& command, std::vector<std::string> args) const {
-    args.insert(args.begin(), {command, sim_->PortName()});
-    return args;
-  }
-
-  // A node's value once the simulator shows `expected`, exactly as written.
-  std::string Settled(int node, const std::string& key, const std::string& expected) const {
-    return SettledSimValue(statePath_, node, key,
-                           [&](const std::string& value) { return value == expected; });
-  }
-
- private:
-  std::string directory_;
-  std::string statePath_;
-  std::unique_ptr<SimProcess> sim_;
-};
-
-TEST(EndToEnd, ReadsEveryGateTypeOnSeveralNodes) {
-  Line line({"--nodes", "1-3,7", "--decimals", "2:SET=1"});
-  ASSERT_TRUE(line.Started());
-  const ToolRun run = line.Tool("read", {"01TMP", "02TMP", "03INP", "01SET", "02SET", "07PWR",
-                                         "03RAT", "01INT", "02BIA", "07OST0", "07OST1", "07OST2"});
-  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  // Node n starts with TMP 20 + n and SET 100 + n; a cold node has output 1 on and alarm 2 latched.
-  for (const char* expected : {"01TMP = 21.0", "02TMP = 22.0", "03INP = 23.0", "01SET = 101.0",
-                               "02SET = 102.0", "07PWR = 50.0", "03RAT = 0.125", "01INT = 120",
-                               "02BIA = 10", "07OST0 = 1", "07OST1 = 0", "07OST2 = 1"}) {
-    EXPECT_TRUE(Has(run.out, expected)) << expected << " in\n" << run.out;
-  }
-}
-
-TEST(EndToEnd, WrittenValuesAreReadBack) {
-  Line line({"--nodes", "1,2"});
-  ASSERT_TRUE(line.Started());
-  const ToolRun write = line.Tool("write", {"01SET=150", "02PWR=42.5", "01INT=-25", "02OFP=-1.5"});
-  ASSERT_EQ(write.exitCode, 0) << write.out << write.err;
-  EXPECT_EQ(line.Settled(1, "SET", "150"), "150");
-  EXPECT_EQ(line.Settled(2, "PWR", "42.5"), "42.5");
-  EXPECT_EQ(line.Settled(1, "INT", "-25"), "-25");
-
-  const ToolRun read = line.Tool("read", {"01SET", "02PWR", "01INT", "02OFP"});
-  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
-  for (const char* expected : {"01SET = 150.0", "02PWR = 42.5", "01INT = -25", "02OFP = -1.5"}) {
-    EXPECT_TRUE(Has(read.out, expected)) << expected << " in\n" << read.out;
-  }
-}
-
-TEST(EndToEnd, ControlAndResetCommandsChangeTheControllersState) {
-  Line line({"--nodes", "4"});
-  ASSERT_TRUE(line.Started());
-  EXPECT_EQ(line.Settled(4, "CTR", "1"), "1");
-  EXPECT_EQ(line.Settled(4, "A2R", "1"), "1");
-
-  EXPECT_EQ(line.Tool("write", {"04CTR=2", "04SEM=2"}).exitCode, 0);
-  EXPECT_EQ(line.Settled(4, "CTR", "2"), "2");
-  EXPECT_EQ(line.Settled(4, "SEM", "2"), "2");
-
-  // The reset of alarm 2 clears its digit in the output status.
-  EXPECT_TRUE(Has(line.Tool("read", {"04OST2"}).out, "04OST2 = 1"));
-  EXPECT_EQ(line.Tool("write", {"04A2R=1"}).exitCode, 0);
-  EXPECT_EQ(line.Settled(4, "A2R", "0"), "0");
-  EXPECT_TRUE(Has(line.Tool("read", {"04OST2"}).out, "04OST2 = 0"));
-
-  // A control value other than 1 or 2 is refused and changes nothing.
-  const ToolRun refused = line.Tool("write", {"04CTR=3"});
-  EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
-  EXPECT_EQ(line.Settled(4, "CTR", "2"), "2");
-}
-
-struct FaultCase {
-  const char* name;
-  std::vector<std::string> simArgs;
-  const char* gate;
-  int exitCode;
-};
-
-// What each fault of the line must come to by the driver's rules: a dead line or
-// node is a line failure (2); a parameter the node will not give while it answers
-// TMP, or a "#" reply, is a refusal (1).
-TEST(EndToEnd, EachFaultGivesTheResultTheDriversRulesPredict) {
-  const std::vector<FaultCase> cases = {
-      {"silent node", {"--nodes", "1,2", "--silent", "2"}, "02SET", 2},
-      {"unanswered parameter", {"--nodes", "1", "--unanswered", "1:SET"}, "01SET", 1},
-      {"unanswered word parameter", {"--nodes", "1", "--unanswered", "1:INT"}, "01INT", 1},
-      {"hash reply, float gate", {"--nodes", "1", "--fault-rate", "hash=1"}, "01SET", 1},
-      {"hash reply, word gate", {"--nodes", "1", "--fault-rate", "hash=1"}, "01INT", 1},
-      {"garbage first character", {"--nodes", "1", "--fault-rate", "garbage=1"}, "01SET", 2},
-      {"dropped replies", {"--nodes", "1", "--fault-rate", "drop=1"}, "01SET", 2},
-      {"cut-off replies", {"--nodes", "1", "--fault-rate", "cut=1"}, "01SET", 2},
-      {"over-long lines", {"--nodes", "1", "--fault-rate", "long=1"}, "01SET", 2},
-      {"late replies",
-       {"--nodes", "1", "--fault-rate", "delay=1", "--fault-delay", "3000"},
-       "01SET",
-       2},
-      {"reply delay within the time-out", {"--nodes", "1", "--delay", "10"}, "01SET", 0},
-  };
-  for (const FaultCase& c : cases) {
-    Line line(c.simArgs);
-    ASSERT_TRUE(line.Started()) << c.name;
-    // 200 ms: a reply that a busy or emulated machine delivers after the
-    // default 40 ms would turn one fault into another.
-    const ToolRun run = line.Tool("read", {c.gate, "--timeout", "200"});
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << Joined(c.simArgs) << "\n"
-                                        << run.out << run.err;
-  }
-}
 
 // The largest lateness the driver told in its log lines (--log), 0 when none.
 uint32_t LatenessTold(const std::string& log) {
@@ -171,7 +52,7 @@ uint32_t LatenessTold(const std::string& log) {
 TEST(EndToEnd, AdviceOnLateRepliesIsSizedFromTheLatenessMeasured) {
   // 190 ms to spare: a busy machine that starts a read late must not let the
   // late reply count as in time.
-  Line line({"--nodes", "1", "--delay", "250"});
+  SimLine line({"--nodes", "1", "--delay", "250"});
   ASSERT_TRUE(line.Started());
   const std::regex advice(
       R"(\ntcudv: replies come about (\d+) ms after their frame: try --timeout (\d+)\n)");
@@ -210,7 +91,7 @@ TEST(EndToEnd, AdviceOnLateRepliesIsSizedFromTheLatenessMeasured) {
 // The advice while a poll runs, not only when it ends: in plain lines, a line
 // of its own as soon as the driver has measured the lateness.
 TEST(EndToEnd, PollAdvisesOnLateRepliesWhileItPolls) {
-  Line line({"--nodes", "1", "--delay", "175"});
+  SimLine line({"--nodes", "1", "--delay", "175"});
   ASSERT_TRUE(line.Started());
   ToolProcess tool(line.Args("poll", {"01SET", "--interval", "0", "--timeout", "100"}));
   const bool told = tool.WaitFor("replies come about ", false, 10000);
@@ -224,148 +105,6 @@ TEST(EndToEnd, PollAdvisesOnLateRepliesWhileItPolls) {
       std::regex("\nreplies come about \\d+ ms after their frame: try --timeout \\d+\n")))
       << run.out;
   EXPECT_LT(run.out.find("replies come about "), run.out.find("--- ")) << run.out;
-}
-
-TEST(EndToEnd, ScanFindsExactlyTheNodesThatExist) {
-  Line line({"--nodes", "2,3,6", "--silent", "6"});
-  ASSERT_TRUE(line.Started());
-  const ToolRun run = line.Tool("scan", {"--nodes", "1-7"});
-  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_TRUE(Has(run.out, "2 of 7 nodes answer: 02 03")) << run.out;
-}
-
-TEST(EndToEnd, ExitCodesTellSuccessRefusalAndLineFailure) {
-  Line line({"--nodes", "1,9", "--silent", "9"});
-  ASSERT_TRUE(line.Started());
-  const struct {
-    std::vector<std::string> gates;
-    int exitCode;
-  } cases[] = {
-      {{"01SET", "01TMP"}, 0},
-      {{"01SET", "01XYZ"}, 1},
-      {{"01CTR"}, 1},
-      {{"01SET", "09SET", "01XYZ"}, 2},
-  };
-  for (const auto& c : cases) {
-    const ToolRun run = line.Tool("read", c.gates);
-    EXPECT_EQ(run.exitCode, c.exitCode) << Joined(c.gates) << "\n" << run.out << run.err;
-  }
-}
-
-// What a user reads for each fault of the line: the reason, in plain words.
-TEST(EndToEnd, EachFailureIsToldInPlainWords) {
-  const struct {
-    std::vector<std::string> simArgs;
-    std::vector<std::string> toolArgs;
-    const char* line;
-  } cases[] = {
-      {{"--nodes", "1,5", "--silent", "5"},
-       {"read", "05SET"},
-       "05SET: no answer from node 05 (SET asked once, then TMP 3 times as the node test)\n"},
-      {{"--nodes", "1"}, {"read", "03TMP"}, "03TMP: no answer from node 03 (3 tries)\n"},
-      {{"--nodes", "1", "--unanswered", "1:SET"},
-       {"read", "01SET"},
-       "01SET: node 01 answers, but not this parameter\n"},
-      {{"--nodes", "1", "--fault-rate", "hash=1"},
-       {"read", "01SET"},
-       "01SET: refused without a reason from the controller or the driver\n"},
-      {{"--nodes", "1", "--fault-rate", "garbage=1"},
-       {"read", "01SET"},
-       "01SET: the replies of node 01 could not be used (3 tries; check the baud rate, data bits "
-       "and parity)\n"},
-      {{"--nodes", "1"}, {"read", "01CTR"}, "01CTR: cannot be read\n"},
-      {{"--nodes", "1"},
-       {"write", "01TMP=5"},
-       "tcudv: 01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can be "
-       "written)\ntcudv: nothing written\n"},
-  };
-  for (const auto& c : cases) {
-    Line line(c.simArgs);
-    ASSERT_TRUE(line.Started());
-    std::vector<std::string> rest(c.toolArgs.begin() + 1, c.toolArgs.end());
-    const ToolRun run = line.Tool(c.toolArgs[0], rest);
-    EXPECT_EQ(run.out + run.err, c.line) << Joined(c.simArgs);
-    EXPECT_FALSE(Has(run.out + run.err, "result")) << run.out << run.err;
-  }
-}
-
-// A node that drops writes still gets "sent" (nothing on the line says
-// otherwise); --verify finds the old value and says so with exit 1.
-TEST(EndToEnd, VerifyReadsBackAndCatchesADroppedWrite) {
-  Line line({"--nodes", "1,2", "--ignore-writes", "2", "--decimals", "1:SET=1"});
-  ASSERT_TRUE(line.Started());
-  const ToolRun plain = line.Tool("write", {"02SET=150"});
-  EXPECT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_EQ(plain.out, "02SET = 150: sent\n");
-  EXPECT_EQ(line.Settled(2, "SET", "102"), "102");
-
-  const ToolRun verified = line.Tool("write", {"01INT=-25", "02SET=150", "--verify"});
-  EXPECT_EQ(verified.exitCode, 1) << verified.err;
-  EXPECT_EQ(verified.out,
-            "01INT = -25: sent, read back -25\n"
-            "02SET = 150: sent, but read back 102.0 (sent 150)\n");
-
-  // The node shows SET with one decimal, the driver writes it with none: 150.4
-  // goes out as 150, which is what the gate holds, so it verifies against what was sent.
-  const ToolRun rounded = line.Tool("write", {"01SET=150.4", "--verify"});
-  EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
-  EXPECT_EQ(
-      rounded.out,
-      "01SET = 150.4: sent as 150 (SET of node 01 has 0 decimals), read back 150.0, as sent\n");
-}
-
-// A gate that cannot be written is found with the values, before anything is sent.
-TEST(EndToEnd, AGateThatCannotBeWrittenLeavesEverythingUnwritten) {
-  Line line({"--nodes", "1,2"});
-  ASSERT_TRUE(line.Started());
-  const ToolRun run = line.Tool("write", {"01SET=111", "01TMP=5", "02SET=112", "02OST1=1"});
-  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "tcudv: 01TMP=5: cannot be written: TMP is read-only ('tcudv gates' lists what can "
-            "be written)\n"
-            "tcudv: 02OST1=1: cannot be written: OST is read-only ('tcudv gates' lists what can "
-            "be written)\n"
-            "tcudv: nothing written\n");
-  EXPECT_EQ(line.Settled(1, "SET", "101"), "101");
-  EXPECT_EQ(line.Settled(2, "SET", "102"), "102");
-}
-
-// What goes on the line at the gate's decimals, in every format, when it is
-// not what was typed; the decimals are the driver's, from its workspace.
-TEST(EndToEnd, AWriteSaysWhatWasSentWhenItDiffersFromWhatWasTyped) {
-  Line line({"--nodes", "1,3", "--decimals", "3:SET=1"});
-  ASSERT_TRUE(line.Started());
-  const struct {
-    std::vector<std::string> args;
-    std::string out;
-  } cases[] = {
-      {{"01SET=150.4"}, "01SET = 150.4: sent as 150 (SET of node 01 has 0 decimals)\n"},
-      {{"01SET=150"}, "01SET = 150: sent\n"},
-      {{"01RAT=1.2345"}, "01RAT = 1.2345: sent as 1.235 (RAT of node 01 has 3 decimals)\n"},
-      {{"01SET=150.5", "--verify"},
-       "01SET = 150.5: sent as 151 (SET of node 01 has 0 decimals), read back 151.0, as sent\n"},
-      {{"01SET=150.4", "--format", "csv"},
-       "time,gate,value,sent,read_back,status,reason,milliseconds\n"},
-  };
-  for (const auto& c : cases) {
-    const ToolRun run = line.Tool("write", c.args);
-    EXPECT_EQ(run.exitCode, 0) << Joined(c.args) << run.err;
-    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << Joined(c.args);
-  }
-  EXPECT_EQ(line.Settled(1, "SET", "150"), "150");
-  const ToolRun csv = line.Tool("write", {"01SET=150.4", "--format", "csv"});
-  EXPECT_TRUE(std::regex_search(csv.out, std::regex(",01SET,150.4,150,,sent,,\\d+\n$"))) << csv.out;
-  const ToolRun json = line.Tool("write", {"01SET=150.4", "--format", "json"});
-  EXPECT_TRUE(Has(json.out, "\"value\":150.4,\"sent\":150,\"read_back\":null,")) << json.out;
-
-  // With an initialisation file giving SET of node 3 two decimals, the driver
-  // rounds there, and so does the tool.
-  const std::string directory = MakeTempDirectory("decimals");
-  std::ofstream(directory + "/TCUDV.INT") << "SET 3 = 2\n";
-  const ToolRun filed = RunTool(line.Args("write", {"03SET=12.345"}), directory);
-  EXPECT_EQ(filed.out, "03SET = 12.345: sent as 12.35 (SET of node 03 has 2 decimals)\n")
-      << filed.err;
 }
 
 // One csv line's fields: a field in double quotes may hold commas, and "" is a quote.
@@ -390,7 +129,7 @@ std::vector<std::string> CsvFields(const std::string& line) {
 
 // csv and json as a program reads them: every line parsed back field by field.
 TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
-  Line line({"--nodes", "1,5", "--silent", "5"});
+  SimLine line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
   const ToolRun csv = line.Tool("read", {"01SET", "01INT", "05SET", "--format", "csv"});
   EXPECT_EQ(csv.exitCode, 2) << csv.err;
@@ -430,7 +169,7 @@ TEST(EndToEnd, CsvAndJsonRecordsParseBack) {
 
 // -q for scripts: one line per gate, the value alone or empty; why on stderr.
 TEST(EndToEnd, ValueOnlyOutputForScripts) {
-  Line line({"--nodes", "1"});
+  SimLine line({"--nodes", "1"});
   ASSERT_TRUE(line.Started());
   const ToolRun run = line.Tool("read", {"-q", "01SET", "01ctr", "01INT"});
   EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -441,7 +180,7 @@ TEST(EndToEnd, ValueOnlyOutputForScripts) {
 // --log-file appends the driver's lines, each after the local time to the
 // millisecond and its level, run after run; stderr stays quiet.
 TEST(EndToEnd, TheLogFileKeepsTheDriversLinesWithTheirTime) {
-  Line line({"--nodes", "1"});
+  SimLine line({"--nodes", "1"});
   ASSERT_TRUE(line.Started());
   const std::string file = MakeTempDirectory("logfile") + "/run.log";
   const ToolRun first = line.Tool("read", {"01SET", "--log-file", file});
@@ -469,7 +208,7 @@ TEST(EndToEnd, TheLogFileKeepsTheDriversLinesWithTheirTime) {
 
 // TCUDV_PORT is the port when the words begin with a gate; a port given wins.
 TEST(EndToEnd, TheEnvironmentsPortServesWhenNoneIsGiven) {
-  Line line({"--nodes", "2"});
+  SimLine line({"--nodes", "2"});
   ASSERT_TRUE(line.Started());
   const std::vector<std::string> withPort = line.Args("read", {"02SET"});
   ASSERT_EQ(setenv("TCUDV_PORT", withPort[1].c_str(), 1), 0);
@@ -518,7 +257,7 @@ struct InterruptCase {
 // Ctrl-C: the transaction under way finishes, the command stops before its
 // next gate or node, says what was done and exits with 130.
 TEST(EndToEnd, CtrlCStopsBetweenGatesWithExit130) {
-  Line line({"--nodes", "1,5", "--silent", "5"});
+  SimLine line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
   const InterruptCase cases[] = {
       {"read",
@@ -526,7 +265,6 @@ TEST(EndToEnd, CtrlCStopsBetweenGatesWithExit130) {
        "read",
        "Read reply error retry 1",
        "interrupted after 1 of 5 gates"},
-      {"poll", {"01SET", "--interval", "100", "--log"}, "poll", "installation OK!", "--- "},
       {"scan",
        {"--nodes", "2-40", "--timeout", "300", "--log"},
        "scan",
@@ -559,9 +297,10 @@ std::set<std::string> PrivateDirectories() {
   return found;
 }
 
-// Every exit code the tool gives, each from a run that must give it.
+// Every exit code the tool gives, each from a run that must give it (a signal
+// ends the poll once it has made a round).
 TEST(EndToEnd, TheExitCodeTable) {
-  Line line({"--nodes", "1,9", "--silent", "9"});
+  SimLine line({"--nodes", "1,9", "--silent", "9"});
   ASSERT_TRUE(line.Started());
   const struct {
     const char* what;
@@ -572,7 +311,9 @@ TEST(EndToEnd, TheExitCodeTable) {
   } cases[] = {
       {"every operation succeeded", "read", {"01SET", "01TMP"}, 0, 0},
       {"a refusal", "read", {"01CTR"}, 0, 1},
+      {"a gate that is none, among good ones", "read", {"01SET", "01XYZ"}, 0, 1},
       {"a line failure wins over a refusal", "read", {"01CTR", "09SET", "--timeout", "100"}, 0, 2},
+      {"a line failure wins over a gate that is none", "read", {"01SET", "09SET", "01XYZ"}, 0, 2},
       {"a command line the tool cannot take", "read", {"01SET", "--bogus"}, 0, 64},
       {"Ctrl-C", "poll", {"01SET", "--interval", "100", "--log"}, SIGINT, 130},
       {"SIGTERM", "poll", {"01SET", "--interval", "100", "--log"}, SIGTERM, 143},
@@ -599,7 +340,7 @@ TEST(EndToEnd, TheExitCodeTable) {
 }
 
 TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
-  Line line({"--nodes", "1,5", "--silent", "5"});
+  SimLine line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
   // One read of the silent node takes four 3-second waits: 12 s.
   ToolProcess tool(line.Args("read", {"05SET", "--timeout", "3000", "--log"}));
@@ -620,7 +361,7 @@ TEST(EndToEnd, ASecondCtrlCEndsAtOnce) {
 // One silent node among answering ones is not a failed port: no round closes
 // and re-opens it.
 TEST(EndToEnd, PollLeavesThePortAloneForOneSilentNode) {
-  Line line({"--nodes", "1,5", "--silent", "5"});
+  SimLine line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
   const ToolRun run = line.Tool(
       "poll", {"01SET", "05SET", "--count", "3", "--interval", "0", "--timeout", "100", "--log"});

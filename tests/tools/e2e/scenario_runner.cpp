@@ -2,6 +2,8 @@
 // a command, for the wine run (scripts/wine_test.sh), which starts the
 // simulator and makes wine's ports itself.
 //
+//   tcudv-scenarios lines TABLE SIDE
+//       prints the names of the lines with a run for SIDE, one a line
 //   tcudv-scenarios simulator TABLE LINE WORK
 //       prints the simulator's arguments of LINE, one a line
 //   tcudv-scenarios run TABLE LINE SIDE PORT WORK -- COMMAND...
@@ -9,6 +11,7 @@
 //       prints one line per check and, for each run with a failed check, its
 //       output, log and frames; exit 0 when every check passed, 1 if not, 64
 //       for a command line or table it cannot take
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -28,7 +31,8 @@ using tcudv::test::ScenarioRun;
 constexpr int kUsage = 64;
 
 int Usage() {
-  std::cerr << "usage: tcudv-scenarios simulator TABLE LINE WORK\n"
+  std::cerr << "usage: tcudv-scenarios lines TABLE SIDE\n"
+               "       tcudv-scenarios simulator TABLE LINE WORK\n"
                "       tcudv-scenarios run TABLE LINE SIDE PORT WORK -- COMMAND...\n";
   return kUsage;
 }
@@ -63,16 +67,32 @@ int Play(const ScenarioLine& line, const PlayContext& context) {
   return failures == 0 ? 0 : 1;
 }
 
+bool KnownSide(const std::string& side) {
+  return side == "wine" || side == "native";
+}
+
+// The lines that have a run for `side`.
+int ListLines(const std::vector<ScenarioLine>& lines, const std::string& side) {
+  if (!KnownSide(side)) return Usage();
+  for (const ScenarioLine& line : lines) {
+    const auto played = [&](const ScenarioRun& run) { return ForSide(run.side, side); };
+    if (std::any_of(line.runs.begin(), line.runs.end(), played)) std::cout << line.name << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() < 4) return Usage();
+  if (args.size() < 3) return Usage();
   const tcudv::test::ScenarioTable table = tcudv::test::ReadScenarioTable(args[1]);
   if (!table.error.empty()) {
     std::cerr << "tcudv-scenarios: " << table.error << "\n";
     return kUsage;
   }
+  if (args[0] == "lines" && args.size() == 3) return ListLines(table.lines, args[2]);
+  if (args.size() < 4) return Usage();
   const ScenarioLine* line = nullptr;
   for (const ScenarioLine& candidate : table.lines) {
     if (candidate.name == args[2]) line = &candidate;
@@ -89,6 +109,6 @@ int main(int argc, char** argv) {
   }
   if (args[0] != "run" || args.size() < 8 || args[6] != "--") return Usage();
   const PlayContext context{args[3], {args.begin() + 7, args.end()}, args[4], args[5]};
-  if (context.side != "wine" && context.side != "native") return Usage();
+  if (!KnownSide(context.side)) return Usage();
   return Play(*line, context);
 }

@@ -2,39 +2,10 @@
 
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace tcudv::test {
 namespace {
-
-const std::set<std::string> kCheckKinds = {
-    "exit",        "out",    "log",           "out~",         "log~", "log!~",
-    "log-last",    "frames", "frame-list",    "frame~",       "gaps", "shown",
-    "shown-state", "state",  "log-per-frame", "wrong-at-most"};
-
-// The number of words each check needs at least.
-size_t WordsNeeded(const std::string& kind) {
-  static const std::map<std::string, size_t> needed = {
-      {"exit", 1},  {"frames", 1},      {"gaps", 2},         {"shown", 2},
-      {"state", 3}, {"shown-state", 3}, {"log-per-frame", 2}};
-  const auto found = needed.find(kind);
-  return found == needed.end() ? 1 : found->second;
-}
-
-// The words of each check that must be whole numbers, by position.
-bool NumbersWhereNeeded(const std::string& kind, const std::vector<std::string>& words) {
-  static const std::map<std::string, std::vector<size_t>> numbers = {
-      {"exit", {0}},  {"frames", {0}},      {"gaps", {0, 1}},      {"log-per-frame", {0}},
-      {"state", {0}}, {"shown-state", {1}}, {"wrong-at-most", {0}}};
-  const auto found = numbers.find(kind);
-  if (found == numbers.end()) return true;
-  for (const size_t at : found->second) {
-    const std::string& word = words[at];
-    if (word.find_first_not_of("-0123456789") != std::string::npos || word.empty()) return false;
-  }
-  return true;
-}
 
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
@@ -99,10 +70,11 @@ ScenarioTable ReadScenarioTable(const std::string& path) {
       const auto found = groups.find(rest);
       if (found == groups.end()) return fail("no group " + rest);
       run->checks.insert(run->checks.end(), found->second.begin(), found->second.end());
-    } else if (kCheckKinds.count(keyword) != 0 && (group != nullptr || run != nullptr)) {
-      Check check{side, keyword, rest, Words(rest)};
-      if (check.words.size() < WordsNeeded(keyword)) return fail(keyword + " needs more");
-      if (!NumbersWhereNeeded(keyword, check.words)) return fail(keyword + " needs a number");
+    } else if (const Verb* verb = FindVerb(keyword);
+               verb != nullptr && (group != nullptr || run != nullptr)) {
+      Check check{side, verb, rest, Words(rest)};
+      const std::string lack = WhatTheWordsLack(*verb, check.text, check.words);
+      if (!lack.empty()) return fail(keyword + " " + lack);
       (group != nullptr ? *group : run->checks).push_back(check);
     } else {
       return fail("cannot read '" + text + "'");

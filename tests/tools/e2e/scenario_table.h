@@ -7,15 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace tcudv::test {
+#include "scenario_verbs.h"
 
-// "wine" or "native" for a statement of one side; empty for both.
-struct Check {
-  std::string side;
-  std::string kind;                // exit, out, log~, shown-state, ...
-  std::string text;                // everything after the kind, as written
-  std::vector<std::string> words;  // the same, split at blanks
-};
+namespace tcudv::test {
 
 struct ScenarioRun {
   std::string side;

@@ -7,6 +7,7 @@
 
 #include "scenario_play.h"
 #include "scenario_table.h"
+#include "sim_state.h"
 #include "support/sim_process.h"
 #include "support/temp_directory.h"
 
@@ -35,6 +36,9 @@ TEST(ScenarioTable, RefusesWhatItCannotRead) {
       {"line l --nodes 1\nrun r read {port} 01SET\n  use nothing\n", ":3: no group nothing"},
       {"line l --nodes 1\nrun r read {port} 01SET\n  gaps 380\n", ":3: gaps needs more"},
       {"line l --nodes 1\nrun r read {port} 01SET\n  exit two\n", ":3: exit needs a number"},
+      {"line l --nodes 1\nrun r read {port} 01SET\n  state x SET 1\n", ":3: state needs a number"},
+      {"line l --nodes 1\nrun r read {port} 01SET\n  out~ 01SET = (\n",
+       ":3: out~ needs a regular expression"},
       {"group g\n  exit 0\n", ":2: a group without its end"},
   };
   const std::string directory = MakeTempDirectory("scenario_table");
@@ -43,6 +47,20 @@ TEST(ScenarioTable, RefusesWhatItCannotRead) {
     std::ofstream(path) << c.text;
     EXPECT_EQ(ReadScenarioTable(path).error, path + c.error) << c.text;
   }
+}
+
+// The header's list of verbs is the one the player defines, line for line.
+TEST(ScenarioTable, ItsHeaderListsTheVerbsThePlayerKnows) {
+  std::ifstream in(TCUDV_SCENARIOS);
+  std::vector<std::string> listed;
+  bool within = false;
+  for (std::string line; std::getline(in, line) && !(within && line == "#");) {
+    if (within) listed.push_back(line);
+    within = within || line == "# The checks of a run:";
+  }
+  std::string defined;
+  for (const std::string& line : VerbsHeader()) defined += line + "\n";
+  EXPECT_EQ(listed, VerbsHeader()) << "the verbs as the player defines them:\n" << defined;
 }
 
 TEST(ScenarioTable, SidesAndGroupsGoWhereTheySay) {

@@ -4,41 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_tool.h"
-#include "support/sim_process.h"
-#include "support/temp_directory.h"
+#include "sim_line.h"
 
 namespace tcudv::test {
 namespace {
 
 using host::test::Has;
-using host::test::RunTool;
 using host::test::ToolRun;
-
-class Controllers {
- public:
-  explicit Controllers(std::vector<std::string> args) : directory_(MakeTempDirectory("trace")) {
-    args.insert(args.end(), {"--drift", "0"});
-    sim_ = std::make_unique<SimProcess>(TCUDV_SIM_PATH, args);
-  }
-  bool Started() const { return sim_->Started(); }
-  ToolRun Tool(const std::string& command, std::vector<std::string> args) const {
-    args.insert(args.begin(), {command, sim_->PortName()});
-    return RunTool(args, directory_);
-  }
-  const std::string& Directory() const { return directory_; }
-  std::string Port() const { return sim_->PortName(); }
-
- private:
-  std::string directory_;
-  std::unique_ptr<SimProcess> sim_;
-};
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -65,7 +43,7 @@ void ExpectTrace(const std::vector<std::string>& lines, const std::vector<std::s
 const std::string kAfter = R"(  \d+ ms after the frame)";
 
 TEST(WireTrace, AReadAWriteAndASilentNode) {
-  Controllers line({"--nodes", "1,5", "--silent", "5"});
+  SimLine line({"--nodes", "1,5", "--silent", "5"});
   ASSERT_TRUE(line.Started());
   const ToolRun read = line.Tool("read", {"01SET", "05TMP", "--trace"});
   EXPECT_EQ(read.exitCode, 2) << read.out << read.err;
@@ -97,7 +75,7 @@ TEST(WireTrace, AReadAWriteAndASilentNode) {
 // A reply after the time-out is heard while the driver listens before the next
 // frame, and thrown away: the trace marks it, with its lateness.
 TEST(WireTrace, ALateReplyIsMarkedDiscarded) {
-  Controllers line({"--nodes", "1,2", "--delay", "120"});
+  SimLine line({"--nodes", "1,2", "--delay", "120"});
   ASSERT_TRUE(line.Started());
   const ToolRun read = line.Tool("read", {"01SET", "02SET", "--trace"});
   const std::regex discarded(
@@ -109,7 +87,7 @@ TEST(WireTrace, ALateReplyIsMarkedDiscarded) {
 }
 
 TEST(Timing, AdvisesATimeoutThatThenReadsEveryGate) {
-  Controllers line({"--nodes", "1,2", "--delay", "60"});
+  SimLine line({"--nodes", "1,2", "--delay", "60"});
   ASSERT_TRUE(line.Started());
   const std::vector<std::string> gates = {"01TMP",  "01INP", "01SET", "01AL1", "01PWR", "01INT",
                                           "01OST0", "02TMP", "02SET", "02AL2", "02RAT", "02BIA"};

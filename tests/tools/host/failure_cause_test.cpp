@@ -25,6 +25,15 @@ TEST(FailureCause, TheLastCauseTheDriverToldFollowsTheReason) {
       {{"LDIYY> Send() cause: write: EIO (Input/output error)",
         "LDIYY> AwaitQuietLine() cause: read: ENXIO (No such device or address)"},
        reason + "; the system said: read: ENXIO (No such device or address)"},
+      // RTS failed, and the frame went all the same: that is not why the call failed.
+      {{"LDIYY> Send() EscapeCommFunction() failed",
+        "LDIYY> Send() cause: EscapeCommFunction(SETRTS): ERROR_NOT_SUPPORTED",
+        "LDIYY> DoRead() Read reply error retry 1 for gate 0"},
+       reason},
+      {{"LDIYY> ReadReply() cause: read: EIO (Input/output error)",
+        "LDIYY> Send() EscapeCommFunction() failed",
+        "LDIYY> Send() cause: EscapeCommFunction(CLRRTS): ERROR_NOT_SUPPORTED"},
+       reason + "; the system said: read: EIO (Input/output error)"},
       // A trace line's bytes may hold anything: only the driver's own line counts.
       {{R"(LDIYY> Trace read incomplete "x() cause: y" 3 ms after the frame)"}, reason},
   };

@@ -1,4 +1,4 @@
-#include "sim/byte_escape.h"
+#include "sim/records/byte_escape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/frame_parser.h"
+#include "sim/protocol/frame_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/options.h"
+#include "sim/cli/options.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/decimals_config.h"
+#include "sim/controllers/decimals_config.h"
 
 namespace tcudv::sim {
 namespace {

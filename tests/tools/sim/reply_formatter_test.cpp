@@ -1,4 +1,4 @@
-#include "sim/reply_formatter.h"
+#include "sim/protocol/reply_formatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "sim/simulator.h"
+#include "sim/controllers/simulator.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "sim/decimals_config.h"
-#include "sim/frame_parser.h"
+#include "sim/controllers/decimals_config.h"
+#include "sim/protocol/frame_parser.h"
 
 namespace tcudv::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/value_text.h"
+#include "sim/protocol/value_text.h"
 
 #include <gtest/gtest.h>
 

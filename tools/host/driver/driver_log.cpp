@@ -1,12 +1,11 @@
 #include "driver/driver_log.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "common/local_time.h"
+#include "driver/append_file.h"
 #include "driver/wire_trace.h"
 
 namespace tcudv::host {
@@ -36,14 +35,7 @@ void ShowDriverLog(bool shown) {
 }
 
 bool LogToFile(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (logFile != nullptr) std::fclose(logFile);
-  logFile = file;
-  return true;
+  return AppendTo(path, logFile, error);
 }
 
 void DriverLogLine(int level, const char* text) {

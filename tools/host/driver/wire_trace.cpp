@@ -1,11 +1,10 @@
 #include "driver/wire_trace.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "common/local_time.h"
+#include "driver/append_file.h"
 
 namespace tcudv::host {
 namespace {
@@ -142,13 +141,7 @@ void StartCommandClock() {
 bool ShowWireTrace(const std::string& path, const std::string& command, std::string& error) {
   shown = true;
   if (path.empty()) return true;
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (traceFile != nullptr) std::fclose(traceFile);
-  traceFile = file;
+  if (!AppendTo(path, traceFile, error)) return false;
   const std::string now = common::LocalTimeText(std::chrono::system_clock::now());
   std::fprintf(traceFile, "# %s, %s\n", command.c_str(), now.c_str());
   std::fflush(traceFile);
