@@ -189,9 +189,9 @@ class Lane {
  private:
   ModelGate PickGate(bool bitWrite);
   void PickValue(ModelGate& gate);
-  bool TakeRecords(const std::vector<SentFrame>& sent, unsigned number,
-                   const std::string& wordFrame, std::optional<std::string>& word,
-                   std::string& records, Checked& checked, LaneReport& report);
+  bool TakeRecords(const std::vector<SentFrame>& sent, const std::string& wordFrame,
+                   std::optional<std::string>& word, std::string& records, Checked& checked,
+                   LaneReport& report);
   void CheckRead(const ModelGate& gate, const uint8_t* cell, int32_t result,
                  const std::vector<std::string>& frames, Checked& checked);
   void CheckWrite(const ModelGate& gate, const uint8_t* cell, int32_t result, bool bitWrite,
@@ -217,8 +217,9 @@ class Lane {
   // Frames the simulator recorded late: it was held up, and its answers with it.
   int64_t clockOffset = INT64_MAX;
   unsigned heldUp = 0;
-  unsigned heldUpUntil = 0;  // a transaction's number: an answer held up shifts a value soon
-  unsigned transaction = 0;  // the one being checked
+  // Counted in this lane's transactions, not the run's: the lanes' numbers interleave.
+  unsigned heldUpUntil = 0;  // an answer held up shifts a value soon after
+  unsigned made = 0;         // this lane's transactions, the one being checked the last
 };
 
 bool Lane::Start(LaneReport& report) {
@@ -346,9 +347,9 @@ void Lane::PickValue(ModelGate& gate) {
 
 // The simulator's record of every frame the driver sent, in order. For a bit
 // write, `word` gets what its word's frame answered before the write frame.
-bool Lane::TakeRecords(const std::vector<SentFrame>& sent, unsigned number,
-                       const std::string& wordFrame, std::optional<std::string>& word,
-                       std::string& records, Checked& checked, LaneReport& report) {
+bool Lane::TakeRecords(const std::vector<SentFrame>& sent, const std::string& wordFrame,
+                       std::optional<std::string>& word, std::string& records, Checked& checked,
+                       LaneReport& report) {
   bool beforeWrite = true;
   for (const auto& [frame, sentMs] : sent) {
     SimEvent event;
@@ -374,7 +375,7 @@ bool Lane::TakeRecords(const std::vector<SentFrame>& sent, unsigned number,
     if (event.ms - sentMs - clockOffset > kind.heldUpMs) {
       ++report.seen["simulator held up"];
       ++heldUp;
-      heldUpUntil = number + kHeldUpReach;
+      heldUpUntil = made + kHeldUpReach;
     }
     if (event.fault != "none") ++report.seen["fault " + event.fault];
     if (event.outcome != "reply") ++report.seen["outcome " + event.outcome];
@@ -401,7 +402,7 @@ bool Lane::Allowed(std::string& why) {
     return true;
   }
   // An answer the machine held up beyond every window shifts one value at most.
-  if (heldUp != 0 && transaction <= heldUpUntil) {
+  if (heldUp != 0 && made <= heldUpUntil) {
     --heldUp;
     why = "an answer the simulator held up beyond its time";
     return true;
@@ -529,7 +530,7 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
   const std::vector<SentFrame> sent = TakeFramesSent();
   std::vector<std::string> frames;
   for (const SentFrame& frame : sent) frames.push_back(frame.bytes);
-  transaction = number;
+  ++made;
   const size_t logged = TakeFixedLogCount();
 
   ++report.seen[std::string(name) + "s"];
@@ -541,7 +542,7 @@ bool Lane::Transaction(unsigned number, LaneReport& report) {
   const std::string lines = LastLogLines(logged);
   // A read takes its value last: a lateness told in it came before.
   if (read) latenessTold = latenessTold || lines.find(kLatenessTold) != std::string::npos;
-  if (TakeRecords(sent, number, wordFrame, word, records, checked, report)) {
+  if (TakeRecords(sent, wordFrame, word, records, checked, report)) {
     if (result < 0 || result > 2) {
       checked.Wrong("result " + std::to_string(result) + ", not 0, 1 or 2");
     } else if (io.node != gate.node || io.type != gate.type || io.param != gate.param ||
