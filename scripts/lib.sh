@@ -4,8 +4,36 @@
 # background, a tally of checks, and wine with its COM ports. Sourced, not
 # run: source "$root/scripts/lib.sh". It installs and changes nothing by itself.
 
-# step TEXT: the heading of a step of a long script.
-step() { printf '\n== %s\n' "$*"; }
+# step TEXT: the heading of a step of a long script; the step before it ends
+# there, and its time is printed. steps_table prints, at the script's end, every
+# step with its time and the total since the script started.
+step_names=()
+step_seconds=()
+step_started=
+step() {
+  step_end
+  printf '\n== %s\n' "$*"
+  step_names+=("$*")
+  step_started=$SECONDS
+}
+# step_end: ends the running step, if any, and prints its time.
+step_end() {
+  [ -n "$step_started" ] || return 0
+  step_seconds+=($((SECONDS - step_started)))
+  printf -- '-- %s\n' "$(minutes "${step_seconds[-1]}")"
+  step_started=
+}
+# minutes SECONDS: "M:SS".
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+steps_table() {
+  local i
+  step_end
+  printf '\n%7s  %s\n' time step
+  for i in "${!step_seconds[@]}"; do
+    printf '%7s  %s\n' "$(minutes "${step_seconds[i]}")" "${step_names[i]}"
+  done
+  printf '%7s  %s\n' "$(minutes "$SECONDS")" total
+}
 
 # die TEXT: "SCRIPT: TEXT" on stderr, SCRIPT the running script's name without
 # .sh, and exit 1.

@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
+# The steps' times and the total, at the end, whatever the end.
+trap steps_table EXIT
 
 with_32bit=true
 [ "${TCUDVNT_NO_32BIT:-}" != 1 ] || with_32bit=false
