@@ -12,9 +12,9 @@
 #   SOAK_TRANSACTIONS  (default 20000, or 100000 for the long soak)
 #   SOAK_LANES    lanes side by side (default the soak's own, 18)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
-source scripts/lib.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
+cd "$root"
 
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-30}

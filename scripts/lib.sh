@@ -20,7 +20,7 @@ step() {
 step_end() {
   [ -n "$step_started" ] || return 0
   step_seconds+=($((SECONDS - step_started)))
-  printf -- '-- %s\n' "$(minutes "${step_seconds[-1]}")"
+  printf '== done in %s: %s\n' "$(minutes "${step_seconds[-1]}")" "${step_names[-1]}"
   step_started=
 }
 # minutes SECONDS: "M:SS".
@@ -36,10 +36,13 @@ steps_table() {
 }
 
 # die TEXT: "SCRIPT: TEXT" on stderr, SCRIPT the running script's name without
-# .sh, and exit 1.
+# .sh, then die_hint on a line of its own when a script set it (the way out it
+# knows of), and exit 1.
+die_hint=
 die() {
   local name=${0##*/}
   echo "${name%.sh}: $*" >&2
+  [ -z "$die_hint" ] || echo "${name%.sh}: $die_hint" >&2
   exit 1
 }
 

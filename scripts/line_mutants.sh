@@ -7,9 +7,9 @@
 # with the reason. Every source comes back as it was, whatever happens.
 # It installs nothing; it builds into build/mutants.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
-source scripts/lib.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
+cd "$root"
 
 list=tests/serial/line_mutants.txt
 build=build/mutants

@@ -10,8 +10,9 @@
 # a DLL which passed that run may go into), for a machine that cannot have it:
 # not root, or no binfmt_misc. CI never sets it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source scripts/lib.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
+cd "$root"
 # The steps' times and the total, at the end, whatever the end.
 trap steps_table EXIT
 
