@@ -35,6 +35,46 @@ steps_table() {
   printf '%7s  %s\n' "$(minutes "$SECONDS")" total
 }
 
+# step_beside NAME COMMAND [ARGS...]: starts COMMAND as a step that runs beside
+# the steps after it (one that waits on lines, beside one that computes), its
+# output into build/steps/NAME.log. step_join NAME waits for it, prints its
+# output and time (in the table with "beside"), and fails the script when it
+# failed. steps_beside_stop ends those still running (the script's exit trap).
+declare -A beside_pid=() beside_log=() beside_start=()
+step_beside() {
+  local name=$1
+  shift
+  mkdir -p build/steps
+  beside_log[$name]=build/steps/${name//[^A-Za-z0-9_-]/_}.log
+  printf '\n== beside the next steps: %s (its output when it ends: %s)\n' "$name" "${beside_log[$name]}"
+  # A process group of its own (job control on for the start), so that
+  # stopping it stops all it started. COMMAND may be a function of the script.
+  set -m
+  "$@" </dev/null >"${beside_log[$name]}" 2>&1 &
+  beside_pid[$name]=$!
+  set +m
+  beside_start[$name]=$SECONDS
+}
+step_join() {
+  local name=$1 status=0 took
+  step_end
+  wait "${beside_pid[$name]}" || status=$?
+  took=$((SECONDS - beside_start[$name]))
+  unset "beside_pid[$name]"
+  printf '\n== %s (beside)\n' "$name"
+  cat "${beside_log[$name]}"
+  step_names+=("$name (beside)")
+  step_seconds+=("$took")
+  printf '== done in %s: %s\n' "$(minutes "$took")" "$name"
+  [ "$status" -eq 0 ] || die "$name failed (exit status $status)"
+}
+steps_beside_stop() {
+  local name
+  for name in "${!beside_pid[@]}"; do
+    kill -TERM -- "-${beside_pid[$name]}" 2>/dev/null || true
+  done
+}
+
 # die TEXT: "SCRIPT: TEXT" on stderr, SCRIPT the running script's name without
 # .sh, then die_hint on a line of its own when a script set it (the way out it
 # knows of), and exit 1.
