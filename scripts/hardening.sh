@@ -42,24 +42,42 @@ fuzz_build() {
   cmake --build --preset fuzz --target fuzz_targets -j "$jobs"
 }
 
-# fuzz LIMIT...: every target with libFuzzer's LIMIT options. Each target
-# starts from its committed seeds; what it finds goes to a working corpus in
-# the build tree, a crash or leak to build/fuzz/artifacts.
+# fuzz_one TARGET LIMIT...: one target with libFuzzer's LIMIT options, its log
+# in build/fuzz/TARGET.log; it starts from the committed seeds, what it finds
+# goes to a working corpus in the build tree, a crash or leak to
+# build/fuzz/artifacts.
+fuzz_one() {
+  local target=$1
+  shift
+  mkdir -p "build/fuzz/corpus/$target"
+  "build/fuzz/fuzz/$target" "$@" -detect_leaks=1 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$root/build/fuzz/artifacts/$target-" \
+    "$root/build/fuzz/corpus/$target" "$root/fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1
+}
+
+# fuzz LIMIT...: every target, as many at a time as there are cores (each
+# fuzzer uses one), then each one's figures; fails on the first that failed.
 fuzz() {
-  local target
+  local targets target status=0
   fuzz_build
+  mapfile -t targets <build/fuzz/fuzz/targets.txt
+  step "fuzz: ${targets[*]} ($*, $jobs at a time)"
   mkdir -p build/fuzz/artifacts
-  while IFS= read -r target; do
-    step "fuzz: $target ($*)"
-    mkdir -p "build/fuzz/corpus/$target"
-    if ! "build/fuzz/fuzz/$target" "$@" -detect_leaks=1 -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$root/build/fuzz/artifacts/$target-" \
-        "$root/build/fuzz/corpus/$target" "$root/fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1; then
+  rm -f build/fuzz/*.failed
+  for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    { fuzz_one "$target" "$@" || touch "build/fuzz/$target.failed"; } &
+  done
+  wait
+  for target in "${targets[@]}"; do
+    if [ -e "build/fuzz/$target.failed" ]; then
       tail -n 60 "build/fuzz/$target.log"
-      die "$target FAILED; the input is in build/fuzz/artifacts/, the log in build/fuzz/$target.log"
+      echo "fuzz: $target FAILED; the input is in build/fuzz/artifacts/, the log in build/fuzz/$target.log" >&2
+      status=1
     fi
-    grep -E '^(#[0-9]+\s+DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' "build/fuzz/$target.log" || true
-  done <build/fuzz/fuzz/targets.txt
+    echo "$target: $(grep -E '^(#[0-9]+\s+DONE)' "build/fuzz/$target.log" || true)"
+  done
+  [ "$status" -eq 0 ] || exit 1
 }
 
 # soak TRANSACTIONS: builds the soak and the simulator (nothing when the

@@ -32,10 +32,14 @@ show_skips() {
        /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "skipped: " $4 ": " reason }' "$log"
 }
 
+# What computes runs niced: the processor goes first to the steps beside it,
+# whose tests and soak time lines and would fail on a reply held up.
+computing() { nice -n 10 "$@"; }
+
 # build PRESET: configures and builds the preset.
 build() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$jobs"
+  computing cmake --build --preset "$1" -j "$jobs"
 }
 
 # suite PRESET: the preset's tests (its test preset says how many at a time).
@@ -104,16 +108,16 @@ fi
 
 for preset in mingw-i686 mingw-x86_64; do
   step "$preset: configure, build, test"
-  cmake --workflow --preset "$preset"
+  computing cmake --workflow --preset "$preset"
   show_skips "$preset"
 done
 step_beside "wine: the DLLs, the release zip" wine_checks
 
 step "line mutants: each deliberate change of the line's rules fails a test"
-bash scripts/line_mutants.sh
+computing bash scripts/line_mutants.sh
 
 step "fuzz: configure, build, each target for ${FUZZ_SECONDS:-30} s"
-bash scripts/hardening.sh fuzz
+computing bash scripts/hardening.sh fuzz
 
 step_join "wine: the DLLs, the release zip"
 step_join "native: the tests, the guest, install, package"
