@@ -7,7 +7,8 @@
 # toolchain, Google Benchmark, libmodbus for the comparison, strace for the
 # count) and builds into build/bench; the traces go to a temporary folder.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 
 bash scripts/setup.sh bench
 

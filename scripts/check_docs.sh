@@ -7,7 +7,8 @@
 # docs/ (default the repository's; the release test gives the unpacked zip's)
 set -euo pipefail
 shopt -s nullglob
-cd "${1:-$(dirname "$0")/..}"
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "${1:-$root}"
 
 # The anchors of one Markdown file, one a line; fenced code holds no headings.
 anchors() {

@@ -5,7 +5,8 @@
 # public include/ldi.h; never a folder of its own layer or above, and never
 # tests/ or tools/. Every include names its folder ("serial/sio.h"). It changes nothing.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 
 declare -A rank=([entry]=4 [core]=3 [protocol]=3 [params]=3 [config]=2 [serial]=2 [platform]=1 [base]=0)
 

@@ -6,9 +6,9 @@
 # its tests. It builds the tools into build/native and keeps the simulator's
 # files in a temporary folder, removed at the end.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
-source scripts/lib.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
+cd "$root"
 
 bash scripts/setup.sh native
 tests=ON

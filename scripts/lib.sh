@@ -4,14 +4,85 @@
 # background, a tally of checks, and wine with its COM ports. Sourced, not
 # run: source "$root/scripts/lib.sh". It installs and changes nothing by itself.
 
-# step TEXT: the heading of a step of a long script.
-step() { printf '\n== %s\n' "$*"; }
+# step TEXT: the heading of a step of a long script; the step before it ends
+# there, and its time is printed. steps_table prints, at the script's end, every
+# step with its time and the total since the script started.
+step_names=()
+step_seconds=()
+step_started=
+step() {
+  step_end
+  printf '\n== %s\n' "$*"
+  step_names+=("$*")
+  step_started=$SECONDS
+}
+# step_end: ends the running step, if any, and prints its time.
+step_end() {
+  [ -n "$step_started" ] || return 0
+  step_seconds+=($((SECONDS - step_started)))
+  printf '== done in %s: %s\n' "$(minutes "${step_seconds[-1]}")" "${step_names[-1]}"
+  step_started=
+}
+# minutes SECONDS: "M:SS".
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+steps_table() {
+  local i
+  step_end
+  printf '\n%7s  %s\n' time step
+  for i in "${!step_seconds[@]}"; do
+    printf '%7s  %s\n' "$(minutes "${step_seconds[i]}")" "${step_names[i]}"
+  done
+  printf '%7s  %s\n' "$(minutes "$SECONDS")" total
+}
+
+# step_beside NAME COMMAND [ARGS...]: starts COMMAND as a step that runs beside
+# the steps after it (one that waits on lines, beside one that computes), its
+# output into build/steps/NAME.log. step_join NAME waits for it, prints its
+# output and time (in the table with "beside"), and fails the script when it
+# failed. steps_beside_stop ends those still running (the script's exit trap).
+declare -A beside_pid=() beside_log=() beside_start=()
+step_beside() {
+  local name=$1
+  shift
+  mkdir -p build/steps
+  beside_log[$name]=build/steps/${name//[^A-Za-z0-9_-]/_}.log
+  printf '\n== beside the next steps: %s (its output when it ends: %s)\n' "$name" "${beside_log[$name]}"
+  # A process group of its own (job control on for the start), so that
+  # stopping it stops all it started. COMMAND may be a function of the script.
+  set -m
+  "$@" </dev/null >"${beside_log[$name]}" 2>&1 &
+  beside_pid[$name]=$!
+  set +m
+  beside_start[$name]=$SECONDS
+}
+step_join() {
+  local name=$1 status=0 took
+  step_end
+  wait "${beside_pid[$name]}" || status=$?
+  took=$((SECONDS - beside_start[$name]))
+  unset "beside_pid[$name]"
+  printf '\n== %s (beside)\n' "$name"
+  cat "${beside_log[$name]}"
+  step_names+=("$name (beside)")
+  step_seconds+=("$took")
+  printf '== done in %s: %s\n' "$(minutes "$took")" "$name"
+  [ "$status" -eq 0 ] || die "$name failed (exit status $status)"
+}
+steps_beside_stop() {
+  local name
+  for name in "${!beside_pid[@]}"; do
+    kill -TERM -- "-${beside_pid[$name]}" 2>/dev/null || true
+  done
+}
 
 # die TEXT: "SCRIPT: TEXT" on stderr, SCRIPT the running script's name without
-# .sh, and exit 1.
+# .sh, then die_hint on a line of its own when a script set it (the way out it
+# knows of), and exit 1.
+die_hint=
 die() {
   local name=${0##*/}
   echo "${name%.sh}: $*" >&2
+  [ -z "$die_hint" ] || echo "${name%.sh}: $die_hint" >&2
   exit 1
 }
 

@@ -1,38 +1,34 @@
 #!/usr/bin/env bash
 # The check to run after changing the line's rules: applies, one at a time,
-# each deliberate one-line change of tests/serial/line_mutants.txt to the
-# driver's sources, rebuilds the serial and transaction tests (on the fake
+# each deliberate one-line change of tests/serial/line_mutants.txt to a copy of
+# the driver's sources, rebuilds the serial and transaction tests (on the fake
 # comm layer) and shows that each change fails a test. A change that fails no
 # test is a survivor: the script fails, unless the list marks it equivalent
-# with the reason. Every source comes back as it was, whatever happens.
-# It installs nothing; it builds into build/mutants.
+# with the reason. The working tree is never changed, so other builds may run
+# beside it.
+# It installs nothing; it copies the sources into build/mutants/source and
+# builds them into build/mutants.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
-source scripts/lib.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
+cd "$root"
 
 list=tests/serial/line_mutants.txt
 build=build/mutants
+copy=$build/source
 targets=(serial_test transaction_test)
 tests=("$build/tests/serial/serial_test" "$build/tests/protocol/transaction_test")
 
 step "mutants: the tests on the fake, built once ($build)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTCUDVNT_TESTS=ON -DTCUDVNT_WERROR=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+# The copy: everything the build reads, nothing it writes.
+rm -rf "$copy"
+mkdir -p "$copy"
+tar -cf - --exclude=./build --exclude=./out --exclude=./.git . | tar -xf - -C "$copy"
+cmake -S "$copy" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTCUDVNT_TESTS=ON -DTCUDVNT_WERROR=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j 2 >/dev/null
 for test in "${tests[@]}"; do
   "$test" --gtest_brief=1 >/dev/null || die "the tests fail before any change: $test"
 done
-
-saved=$(mktemp -d)
-restore() {
-  local file
-  for file in "$saved"/*; do
-    [ -e "$file" ] || continue
-    cp "$file" "$root/$(basename "$file" | tr '%' '/')"
-  done
-  rm -rf "$saved"
-}
-trap restore EXIT
 
 killed=0 survived=0 equivalent=0 bad=0
 # Fields, separated by " @@ ": name, file, the exact text, its replacement, and
@@ -56,11 +52,9 @@ while IFS= read -r line; do
     bad=$((bad + 1))
     continue
   fi
-  key=$(echo "$file" | tr '/' '%')
-  [ -e "$saved/$key" ] || cp -p "$file" "$saved/$key"
-  printf '%s\n' "$mutated" >"$file"
+  printf '%s\n' "$mutated" >"$copy/$file"
   verdict=""
-  if ! cmake --build "$build" --target "${targets[@]}" >/dev/null 2>&1; then
+  if ! cmake --build "$build" --target "${targets[@]}" -j 2 >/dev/null 2>&1; then
     verdict="does not build"
   else
     for test in "${tests[@]}"; do
@@ -71,7 +65,7 @@ while IFS= read -r line; do
       fi
     done
   fi
-  cp "$saved/$key" "$file"  # a new time, so the next build compiles it again
+  cp "$file" "$copy/$file"  # a new time, so the next build compiles it again
   case "$verdict" in
     killed*) killed=$((killed + 1)); echo "  ok   $name: $verdict" ;;
     "does not build") bad=$((bad + 1)); echo "  ??   $name: the change does not build" ;;
@@ -84,7 +78,5 @@ while IFS= read -r line; do
       ;;
   esac
 done <"$list"
-cmake --build "$build" --target "${targets[@]}" >/dev/null
-
 echo "mutants: $killed killed, $equivalent equivalent, $survived survived, $bad not applied"
 [ "$survived" -eq 0 ] && [ "$bad" -eq 0 ]

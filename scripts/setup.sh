@@ -26,8 +26,8 @@
 # machine that cannot have it: not root, or no binfmt_misc); the test command
 # then skips the 32-bit runs.
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib.sh"
 
 qemu_dir=${TCUDVNT_QEMU_DIR:-/opt/tcudvnt-qemu}
 qemu=$qemu_dir/root/usr/bin/qemu-i386
@@ -38,7 +38,6 @@ binfmt=/proc/sys/fs/binfmt_misc
 i386_magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
 
-purpose=${1:-test}
 native_packages=(cmake ninja-build g++)
 # qemu with TCG runs the guest; busybox is its userland; python3 reads qemu's
 # trace and USB capture.
@@ -47,78 +46,79 @@ kernel_dir=${TCUDVNT_GUEST_KERNEL_DIR:-$root/build/guest-kernel}
 # The guest's modules, dependencies first: the xHCI controller and the FTDI
 # driver. The 8250 driver is built into Debian's kernel.
 guest_modules=(usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio)
-with_kernel=false
-case $purpose in
-  native)
-    packages=("${native_packages[@]}")
-    with_32bit=false
-    ;;
-  bench)
-    packages=("${native_packages[@]}" libbenchmark-dev libmodbus-dev strace)
-    with_32bit=false
-    ;;
-  guest)
-    packages=("${guest_packages[@]}")
-    with_32bit=false
-    with_kernel=true
-    ;;
-  test)
-    with_kernel=true
-    packages=(
-      "${native_packages[@]}" "${guest_packages[@]}" make pkg-config
-      libgtest-dev libgmock-dev googletest libbenchmark-dev
-      g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
-      binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-      wine64
-      clang-14 libclang-rt-14-dev clang-format-14
-      zip unzip locales
-      dpkg-dev file lintian man-db
-      tmux
-    )
-    with_32bit=true
-    if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then
-      with_32bit=false
-      echo "setup: TCUDVNT_NO_32BIT=1: nothing 32-bit (no wine32, no multilib, no qemu, no binfmt handler)"
-    else
-      packages+=(gcc-multilib g++-multilib wine32:i386 libgtest-dev:i386 libgmock-dev:i386)
-    fi
-    ;;
-  *)
-    echo "usage: scripts/setup.sh [native|bench|guest|test]" >&2
-    exit 2
-    ;;
-esac
 
 say() { echo "setup: $*"; }
-# lib.sh's die, with the way out for a machine without the 32-bit runs.
-die() {
-  echo "setup: $*" >&2
-  if $with_32bit; then
-    echo "setup: on a machine that cannot have the 32-bit runs, TCUDVNT_NO_32BIT=1 turns them off" >&2
-  fi
-  exit 1
-}
 is_root() { [ "$(id -u)" -eq 0 ]; }
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 
+# A scratch folder for a download, removed at exit.
+state=
+trap 'rm -rf "${state:-}"' EXIT
+
+# choose_purpose PURPOSE: sets packages, with_32bit and with_kernel.
+choose_purpose() {
+  with_kernel=false
+  case $1 in
+    native)
+      packages=("${native_packages[@]}")
+      with_32bit=false
+      ;;
+    bench)
+      packages=("${native_packages[@]}" libbenchmark-dev libmodbus-dev strace)
+      with_32bit=false
+      ;;
+    guest)
+      packages=("${guest_packages[@]}")
+      with_32bit=false
+      with_kernel=true
+      ;;
+    test)
+      with_kernel=true
+      packages=(
+        "${native_packages[@]}" "${guest_packages[@]}" make pkg-config
+        libgtest-dev libgmock-dev googletest libbenchmark-dev
+        g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
+        binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+        wine64
+        clang-14 libclang-rt-14-dev clang-format-14
+        zip unzip locales
+        dpkg-dev file lintian man-db
+        tmux
+      )
+      with_32bit=true
+      if [ "${TCUDVNT_NO_32BIT:-}" = 1 ]; then
+        with_32bit=false
+        say "TCUDVNT_NO_32BIT=1: nothing 32-bit (no wine32, no multilib, no qemu, no binfmt handler)"
+      else
+        packages+=(gcc-multilib g++-multilib wine32:i386 libgtest-dev:i386 libgmock-dev:i386)
+      fi
+      ;;
+    *) die "usage: scripts/setup.sh [native|bench|guest|test]" ;;
+  esac
+  if $with_32bit; then
+    die_hint="on a machine that cannot have the 32-bit runs, TCUDVNT_NO_32BIT=1 turns them off"
+  fi
+}
+
 # ---- Debian packages --------------------------------------------------------
 
-need_update=false
-if $with_32bit && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  is_root || die "not root: cannot add the i386 architecture (dpkg --add-architecture i386)"
-  say "adding the i386 architecture (dpkg --add-architecture i386) for wine32 and the -m32 suite"
-  dpkg --add-architecture i386
-  need_update=true
-fi
+install_packages() {
+  local need_update=false missing=() package plan new upgrades
+  if $with_32bit && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    is_root || die "not root: cannot add the i386 architecture (dpkg --add-architecture i386)"
+    say "adding the i386 architecture (dpkg --add-architecture i386) for wine32 and the -m32 suite"
+    dpkg --add-architecture i386
+    need_update=true
+  fi
 
-missing=()
-for package in "${packages[@]}"; do
-  package_installed "$package" || missing+=("$package")
-done
+  for package in "${packages[@]}"; do
+    package_installed "$package" || missing+=("$package")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    say "every package is present"
+    return
+  fi
 
-if [ ${#missing[@]} -eq 0 ]; then
-  say "every package is present"
-else
   say "installing ${missing[*]}"
   is_root || die "not root: cannot install ${missing[*]} (apt-get install ${missing[*]})"
   lists() { find /var/lib/apt/lists -maxdepth 1 -name "*$1" -print -quit; }
@@ -144,49 +144,49 @@ else
     sed 's/^/setup:   /' <<<"$upgrades"
   fi
   apt_get install -y -q --no-install-recommends "${missing[@]}"
-fi
+}
 
 # ---- the guest's kernel ---------------------------------------------------------
 
-if $with_kernel; then
+# The kernel package linux-image-amd64 depends on, empty when no list names it.
+kernel_package() {
+  apt-cache depends linux-image-amd64 2>/dev/null |
+    sed -n 's/^ *Depends: \(linux-image-[^ ]*-amd64\)$/\1/p' | head -n1
+}
+
+install_guest_kernel() {
+  local package module file
   if [ -f "$kernel_dir/vmlinuz" ] && [ -f "$kernel_dir/package" ]; then
     say "the guest's kernel $(cat "$kernel_dir/package") is in $kernel_dir"
-  else
-    kernel_package() {
-      apt-cache depends linux-image-amd64 2>/dev/null |
-        sed -n 's/^ *Depends: \(linux-image-[^ ]*-amd64\)$/\1/p' | head -n1
-    }
-    package=$(kernel_package)
-    if [ -z "$package" ]; then
-      is_root || die "not root: no package list names the kernel linux-image-amd64 depends on (apt-get update)"
-      apt_get update -q
-      package=$(kernel_package)
-    fi
-    [ -n "$package" ] || die "linux-image-amd64 names no linux-image-*-amd64 package"
-    say "the guest's kernel goes into $kernel_dir, unpacked, not installed: $package (its vmlinuz, and the modules ${guest_modules[*]})"
-    state=$(mktemp -d)
-    trap 'rm -rf "$state"' EXIT
-    (cd "$state" && apt_get -o APT::Sandbox::User=root download -q "$package") ||
-      die "apt-get download $package failed"
-    dpkg-deb -x "$state"/"$package"_*.deb "$state/root"
-    rm -rf "$kernel_dir.new"
-    mkdir -p "$kernel_dir.new/modules"
-    cp "$state"/root/boot/vmlinuz-* "$kernel_dir.new/vmlinuz"
-    for module in "${guest_modules[@]}"; do
-      file=$(find "$state/root/lib/modules" -name "$module.ko*" -print -quit)
-      [ -n "$file" ] || die "$package has no module $module"
-      cp "$file" "$kernel_dir.new/modules/"
-    done
-    cp "$state/root/usr/share/doc/$package/copyright" "$kernel_dir.new/copyright"
-    echo "$package" >"$kernel_dir.new/package"
-    printf '%s\n' "${guest_modules[@]}" >"$kernel_dir.new/modules/order"
-    rm -rf "$kernel_dir" "$state"
-    mv "$kernel_dir.new" "$kernel_dir"
-    say "the guest's kernel $package is in $kernel_dir"
+    return
   fi
-fi
-
-$with_32bit || exit 0
+  package=$(kernel_package)
+  if [ -z "$package" ]; then
+    is_root || die "not root: no package list names the kernel linux-image-amd64 depends on (apt-get update)"
+    apt_get update -q
+    package=$(kernel_package)
+  fi
+  [ -n "$package" ] || die "linux-image-amd64 names no linux-image-*-amd64 package"
+  say "the guest's kernel goes into $kernel_dir, unpacked, not installed: $package (its vmlinuz, and the modules ${guest_modules[*]})"
+  state=$(mktemp -d)
+  (cd "$state" && apt_get -o APT::Sandbox::User=root download -q "$package") ||
+    die "apt-get download $package failed"
+  dpkg-deb -x "$state"/"$package"_*.deb "$state/root"
+  rm -rf "$kernel_dir.new"
+  mkdir -p "$kernel_dir.new/modules"
+  cp "$state"/root/boot/vmlinuz-* "$kernel_dir.new/vmlinuz"
+  for module in "${guest_modules[@]}"; do
+    file=$(find "$state/root/lib/modules" -name "$module.ko*" -print -quit)
+    [ -n "$file" ] || die "$package has no module $module"
+    cp "$file" "$kernel_dir.new/modules/"
+  done
+  cp "$state/root/usr/share/doc/$package/copyright" "$kernel_dir.new/copyright"
+  echo "$package" >"$kernel_dir.new/package"
+  printf '%s\n' "${guest_modules[@]}" >"$kernel_dir.new/modules/order"
+  rm -rf "$kernel_dir" "$state"
+  mv "$kernel_dir.new" "$kernel_dir"
+  say "the guest's kernel $package is in $kernel_dir"
+}
 
 # ---- qemu-user from bookworm-backports ----------------------------------------
 
@@ -216,10 +216,14 @@ debian_uri() {
   } | awk 'NR == 1'
 }
 
-unpacked=false
-if [ -x "$qemu" ] && [ "$(qemu_version | cut -d. -f1)" = "$qemu_major" ]; then
-  say "qemu-i386 $(qemu_version) is present in $qemu_dir"
-else
+# Sets qemu_unpacked when it put a new qemu-i386 in place.
+qemu_unpacked=false
+install_qemu() {
+  local codename uri keyring private deb
+  if [ -x "$qemu" ] && [ "$(qemu_version | cut -d. -f1)" = "$qemu_major" ]; then
+    say "qemu-i386 $(qemu_version) is present in $qemu_dir"
+    return
+  fi
   is_root || die "not root: cannot put qemu-user $qemu_major into $qemu_dir"
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$codename" ] || die "no VERSION_CODENAME in /etc/os-release: which Debian is this?"
@@ -230,7 +234,6 @@ else
   say "qemu-user $qemu_major goes into $qemu_dir, unpacked, not installed: Debian 12's qemu 7.2 is far too slow for wine32"
   say "fetching qemu-user from $codename-backports of $uri into $qemu_dir (a private apt state; the system's sources stay as they are)"
   state=$(mktemp -d)
-  trap 'rm -rf "$state"' EXIT
   mkdir -p "$state/parts" "$state/lists/partial" "$state/cache/archives/partial" "$state/download"
   echo "deb [signed-by=$keyring] $uri $codename-backports main" >"$state/sources.list"
   private=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/parts"
@@ -249,33 +252,36 @@ else
   mkdir -p "$qemu_dir/root.new/usr/bin" "$qemu_dir/root.new/usr/share/doc/qemu-user"
   cp -p "$state/unpacked/usr/bin/qemu-i386" "$qemu_dir/root.new/usr/bin/"
   cp -p "$state/unpacked/usr/share/doc/qemu-user/copyright" "$qemu_dir/root.new/usr/share/doc/qemu-user/"
-  rm -rf "$qemu_dir/root"
+  rm -rf "$qemu_dir/root" "$state"
   mv "$qemu_dir/root.new" "$qemu_dir/root"
-  unpacked=true
+  qemu_unpacked=true
   [ "$(qemu_version | cut -d. -f1)" = "$qemu_major" ] ||
     die "$qemu is not qemu $qemu_major: $("$qemu" --version 2>&1 | head -n1)"
   say "qemu-i386 $(qemu_version) is in $qemu_dir"
-fi
+}
 
 # ---- the binfmt_misc handler ---------------------------------------------------
 
-if [ ! -e "$binfmt/register" ]; then
-  is_root || die "not root: binfmt_misc is not mounted on $binfmt, and only root can mount it"
-  say "mounting binfmt_misc on $binfmt, where the handler for i386 programs is registered"
-  mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
-    die "binfmt_misc cannot be mounted on $binfmt here: no handler for i386 programs"
-fi
-
-entry=$binfmt/qemu-i386
-registered() {
+binfmt_registered() {
+  local entry=$binfmt/qemu-i386
   [ -f "$entry" ] && grep -qx enabled "$entry" && grep -qx "interpreter $qemu" "$entry" &&
     grep -q '^flags: .*F' "$entry"
 }
-# With flag F the kernel keeps the file it opened at registration: a qemu
-# unpacked anew takes effect only when registered again.
-if registered && ! $unpacked; then
-  say "i386 programs run with $qemu (binfmt_misc handler qemu-i386)"
-else
+
+register_binfmt() {
+  local entry=$binfmt/qemu-i386
+  if [ ! -e "$binfmt/register" ]; then
+    is_root || die "not root: binfmt_misc is not mounted on $binfmt, and only root can mount it"
+    say "mounting binfmt_misc on $binfmt, where the handler for i386 programs is registered"
+    mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
+      die "binfmt_misc cannot be mounted on $binfmt here: no handler for i386 programs"
+  fi
+  # With flag F the kernel keeps the file it opened at registration: a qemu
+  # unpacked anew takes effect only when registered again.
+  if binfmt_registered && ! $qemu_unpacked; then
+    say "i386 programs run with $qemu (binfmt_misc handler qemu-i386)"
+    return
+  fi
   is_root || die "not root: cannot register $qemu for i386 programs in $binfmt"
   if [ -f "$entry" ]; then
     say "replacing the binfmt_misc handler qemu-i386 ($(sed -n 's/^interpreter //p' "$entry"))"
@@ -284,10 +290,21 @@ else
   say "registering $qemu for i386 ELF programs (binfmt_misc handler qemu-i386, flag F): this kernel runs no 32-bit code, and wine32 and the -m32 suite are 32-bit"
   printf '%s' ":qemu-i386:M::$i386_magic:$i386_mask:$qemu:F" >"$binfmt/register" ||
     die "the binfmt_misc handler could not be registered"
-  registered || die "the binfmt_misc handler qemu-i386 is not as registered: $(cat "$entry")"
-fi
+  binfmt_registered || die "the binfmt_misc handler qemu-i386 is not as registered: $(cat "$entry")"
+}
 
 # The proof: wine32's loader, an i386 program, starts.
-/usr/lib/wine/wine --version >/dev/null 2>&1 ||
-  die "/usr/lib/wine/wine (i386) does not run although qemu-i386 is registered"
-say "i386 programs run: $(/usr/lib/wine/wine --version)"
+check_i386_runs() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1 ||
+    die "/usr/lib/wine/wine (i386) does not run although qemu-i386 is registered"
+  say "i386 programs run: $(/usr/lib/wine/wine --version)"
+}
+
+choose_purpose "${1:-test}"
+install_packages
+if $with_kernel; then install_guest_kernel; fi
+if $with_32bit; then
+  install_qemu
+  register_binfmt
+  check_i386_runs
+fi

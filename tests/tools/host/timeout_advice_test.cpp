@@ -73,11 +73,17 @@ TEST(TimeoutAdvice, TheTimeoutAdvisedIsComfortablyAboveTheFigure) {
     uint32_t timeout;
     uint32_t advised;
   } cases[] = {
-      {200, 40, 250},   {203, 40, 260},           {150, 100, 190},  // not two and a half times the
-                                                                    // time-out in force
-      {56, 40, 80},                       // the 15 ms floor: a quarter of 56 is 14
-      {30, 10, 50},     {120, 200, 250},  // below the time-out in force: above that one instead
-      {1334, 40, 1670}, {590000, 500000, 600000}, {700000, 590000, 600000}, {200, 600000, 0},
+      {200, 40, 250},
+      {203, 40, 260},
+      {150, 100, 190},  // not two and a half times the
+                        // time-out in force
+      {56, 40, 80},     // the 15 ms floor: a quarter of 56 is 14
+      {30, 10, 50},
+      {120, 200, 250},  // below the time-out in force: above that one instead
+      {1334, 40, 1670},
+      {590000, 500000, 600000},
+      {700000, 590000, 600000},
+      {200, 600000, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AdvisedTimeoutMs(c.figure, c.timeout), c.advised)
