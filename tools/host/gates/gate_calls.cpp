@@ -37,11 +37,9 @@ CallOutcome ReadGate(DriverSession& session, const Gate& gate) {
     outcome.value = DisplayValue(gate.type, cell);
   } else {
     const Parameter* parameter = ParameterAt(gate.param);
-    outcome.reason =
-        ReadReason(outcome.result, lines, gate.node, parameter ? parameter->mnemonic : "the gate");
-    // Only a failed port says why: a failure the driver went on from (RTS on a
-    // pseudo-terminal under wine) is not why a node was silent.
-    if (outcome.portFailed) outcome.reason = WithCause(outcome.reason, lines);
+    outcome.reason = WithCause(
+        ReadReason(outcome.result, lines, gate.node, parameter ? parameter->mnemonic : "the gate"),
+        lines);
   }
   return outcome;
 }
@@ -51,8 +49,7 @@ CallOutcome WriteGate(DriverSession& session, const Gate& gate, ValueCell& cell,
   std::vector<std::string> lines;
   CallOutcome outcome = Timed([&] { return session.Write(io); }, lines);
   if (outcome.result != LDI_OK) {
-    outcome.reason = WriteReason(outcome.result, lines, digits);
-    if (PortFailed(lines)) outcome.reason = WithCause(outcome.reason, lines);
+    outcome.reason = WithCause(WriteReason(outcome.result, lines, digits), lines);
   }
   return outcome;
 }
