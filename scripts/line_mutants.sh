@@ -20,10 +20,11 @@ targets=(serial_test transaction_test)
 tests=("$build/tests/serial/serial_test" "$build/tests/protocol/transaction_test")
 
 step "mutants: the tests on the fake, built once ($build)"
-# The copy: everything the build reads, nothing it writes.
+# The copy: everything the build reads, nothing it writes; its files dated now,
+# so the build takes them over what the last run left mutated.
 rm -rf "$copy"
 mkdir -p "$copy"
-tar -cf - --exclude=./build --exclude=./out --exclude=./.git . | tar -xf - -C "$copy"
+tar -cf - --exclude=./build --exclude=./out --exclude=./.git . | tar -xmf - -C "$copy"
 cmake -S "$copy" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTCUDVNT_TESTS=ON -DTCUDVNT_WERROR=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j 2 >/dev/null
 for test in "${tests[@]}"; do
