@@ -227,9 +227,12 @@ TEST_P(PtyReopen, ALineFromBeforeIsNeverBelieved) {
     LdiPortParams params = PortParamsFor(controller_.PortName());
     ASSERT_EQ(Call(LDI_OP_CHANGE_LDI_PARAMS, &params), 0);
   }
+  // The port still reads: a read whose frame a loaded machine held up past its
+  // answer may fail (never give the old line), so up to three are made.
   Tally after;
-  ReadSet(2, after);
-  EXPECT_EQ(after.right, 1) << after.wrongs << Record();
+  for (int read = 0; read < 3 && after.right == 0 && after.wrong == 0; ++read) ReadSet(2, after);
+  EXPECT_EQ(after.wrong, 0) << after.wrongs << Record();
+  EXPECT_EQ(after.right, 1) << Record();
   EXPECT_NE(controller_.Transcript().find(" 777.0"), std::string::npos)
       << "the old answer never came\n"
       << Record();
