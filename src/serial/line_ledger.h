@@ -37,8 +37,8 @@ struct LineLedger {
   uint32_t lateness;       // the longest lateness measured, ms after the frame
   uint32_t lateLogged;     // the lateness last told in the log
   uint32_t lineTick;       // the first byte of the line ReadReply read, until its verdict
-  uint32_t timeoutMs;      // the reply time-out when the last frame went
   uint32_t lastGivenUp;    // the oldest frame the last give-up gave up
+  uint32_t timeoutMs;      // the reply time-out when the last frame went
   FrameTicks owed;         // frames whose answer has not come, oldest first
   FrameTicks givenUp;      // frames whose owed answer was given up, newest kept
   uint8_t sameRun;         // the newest frames that are the last frame, byte for byte

@@ -46,19 +46,24 @@ bool OwedAllOf(const LineLedger& l, const char* frame, uint8_t length) {
   return !l.openOwed && l.owed.count <= l.sameRun && SameAsLast(l, frame, length);
 }
 
-// Frames given up from tick `from` on whose answer, under the window `within`
-// of a line at lineTick, may still come: owed again, before every frame owed now.
-void Revive(LineLedger& l, uint32_t lineTick, uint32_t from, uint32_t within) {
+// Frames given up longer ago than the lateness cap before a line at lineTick
+// answer no more: forgotten.
+void ForgetBeyondCap(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs) {
+  while (l.givenUp.count != 0 && lineTick - OldestTick(l.givenUp) > LatenessCap(timeoutMs)) {
+    PopOldestTick(l.givenUp);
+  }
+}
+
+// Frames given up from tick `from` on: owed again, before every frame owed now.
+void Revive(LineLedger& l, uint32_t from) {
   FrameTicks all{};
   FrameTicks kept{};
   while (l.givenUp.count != 0) {
     const uint32_t tick = PopOldestTick(l.givenUp);
-    const bool mayCome = tick - from < UINT32_MAX / 2 && lineTick - tick <= within;
-    PushTick(mayCome ? all : kept, tick);
+    PushTick(tick - from < UINT32_MAX / 2 ? all : kept, tick);
   }
   l.givenUp = kept;
-  FrameTicks owed = l.owed;
-  while (owed.count != 0) PushTick(all, PopOldestTick(owed));
+  while (l.owed.count != 0) PushTick(all, PopOldestTick(l.owed));
   l.owed = all;
 }
 
@@ -86,25 +91,33 @@ void Measure(LineLedger& l, uint32_t lateness, uint32_t timeoutMs, bool heard, L
   }
 }
 
+// A line later than the window for the oldest owed frame, or a late line a
+// retry takes that no lateness the port has heard covers: its own earlier
+// attempt explains it no better than a frame given up before (a controller late
+// by more than the window answered that one first).
+bool Unexplained(const LineLedger& l, uint32_t lateness, uint32_t timeoutMs) {
+  const bool heardThatLate = l.lateness != 0 && lateness <= Grown(l.lateness, timeoutMs);
+  return lateness > LateWindow(l, timeoutMs) ||
+         (l.lastKind == FrameKind::kReadAgain && !InTime(lateness, timeoutMs) && !heardThatLate);
+}
+
 // A line that comes when no answer is owed is a given-up frame's after all, if
 // one of the last give-up may still answer: the window that gave them up was
-// too short (those given up before had a whole read's time to answer). One that
-// the window says cannot be the oldest owed frame's shows it too short as well:
-// frames given up within the window it needs may answer first. `measured` is
-// false for a line the node test took: it says only that the line lives, and a
-// late answer behind it shows in the read's next attempts.
+// too short (those given up before had a whole read's time to answer). One
+// that no owed frame explains may be the answer of any frame given up within
+// the lateness cap, not only of those the lateness measured now would reach:
+// that lateness counts from frames after the give-ups, and is short by as much
+// as the controller is late (500 ms late, it answers two reads back).
+// `measured` is false for a line the node test took: it says only that the line
+// lives, and a late answer behind it shows in the read's next attempts.
 void ReviveIfWindowTooShort(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, bool measured) {
   if (l.openOwed) return;
-  const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.givenUp.count != 0 && lineTick - OldestTick(l.givenUp) > cap) PopOldestTick(l.givenUp);
+  ForgetBeyondCap(l, lineTick, timeoutMs);
   if (l.givenUp.count == 0) return;
   if (l.owed.count == 0) {
-    Revive(l, lineTick, l.lastGivenUp, cap);
-    return;
-  }
-  const uint32_t lateness = lineTick - OldestTick(l.owed);
-  if (measured && lateness > LateWindow(l, timeoutMs)) {
-    Revive(l, lineTick, OldestTick(l.givenUp), Grown(lateness, timeoutMs));
+    Revive(l, l.lastGivenUp);
+  } else if (measured && Unexplained(l, lineTick - OldestTick(l.owed), timeoutMs)) {
+    Revive(l, OldestTick(l.givenUp));
   }
 }
 
@@ -148,15 +161,11 @@ void Account(LineLedger& l, uint32_t lineTick, uint32_t timeoutMs, Came came, Li
 // False when there is nothing to assume: the line then answers as any other.
 bool TakeOnProbation(LineLedger& l, uint32_t timeoutMs) {
   l.probation = false;
-  const uint32_t cap = LatenessCap(timeoutMs);
-  while (l.givenUp.count != 0 && l.lineTick - OldestTick(l.givenUp) > cap) {
-    PopOldestTick(l.givenUp);
-  }
+  ForgetBeyondCap(l, l.lineTick, timeoutMs);
   if (l.silenceIsDeath || l.givenUp.count == 0) return false;
-  const uint32_t oldest = OldestTick(l.givenUp);
-  l.assumedWindow = Grown(l.lineTick - oldest, timeoutMs);
+  l.assumedWindow = Grown(l.lineTick - OldestTick(l.givenUp), timeoutMs);
   l.checking = true;
-  Revive(l, l.lineTick, oldest, cap);
+  Revive(l, OldestTick(l.givenUp));
   PopOldestTick(l.owed);
   return true;
 }
@@ -185,9 +194,9 @@ void ReplyTaken(LineLedger& l, const LineFacts& f, LineNews& news) {
   const bool proven = LineProven(l);
   const bool firstInTime = l.lastKind == FrameKind::kReadFirst && l.owed.count == 1 &&
                            !l.openOwed && InTime(l.lineTick - l.frameTick, f.timeoutMs);
-  // Only a read's first line follows the give-up at once; a retry's is explained
-  // by its own earlier attempts, whose lateness the retry rule takes.
-  const bool onProbation = l.probation && proven && l.lastKind == FrameKind::kReadFirst;
+  // A retry's line after a give-up is never proven here: it is late, and no
+  // owed frame explains it (the given-up ones are owed again).
+  const bool onProbation = l.probation && proven;
   if (!(onProbation && TakeOnProbation(l, f.timeoutMs))) {
     Account(l, l.lineTick, f.timeoutMs, measured ? Came::kTaken : Came::kUnmeasured, news);
   }

@@ -144,14 +144,14 @@ const Row kRows[] = {
      {},
      {"LDIYY> AwaitQuietLine() replies come 299 ms after their frame",
       "LDIYY> AwaitQuietLine() late bytes discarded: 4"}},
-    // B's first frame gets no line; its retry takes B's late answer. That is
-    // B's own, 71 ms late: the window grows to 111 ms, and nothing given up
-    // before B is waited for.
-    {"a retry's line after a give-up is its own run's late answer",
+    // B's first frame gets no line; its retry takes a line 71 ms after it. A
+    // controller late by more than the window that gave A's answer up would
+    // send A's first: the line proves nothing, and A's frame is owed again.
+    {"a retry's late line after a give-up may be a frame's given up",
      {{kFirst, "N01TB*", 0, kNone, 0, REPLY_FAILED},
       {kFirst, "N02TB*", 0, 70, 40, REPLY_FAILED},
-      {kAgain, "N02TB*", 0, kNone, 0, REPLY_OK},
-      {kFirst, "N03TB*", 0, 5, 96, REPLY_OK}},
+      {kAgain, "N02TB*", 0, kNone, 0, REPLY_UNPROVEN},
+      {kFirst, "N03TB*", 0, 5, 235, REPLY_OK}},
      {},
      {}},
     {"a reply without a value answers its frame: nothing of it is owed",
@@ -290,11 +290,33 @@ TEST(LineRulesClose, AnswersOwedAreWaitedForBeforeTheClose) {
 }
 
 // The ledger alone, at explicit times: a line later than the late window for
-// every owed frame may be the answer of a frame given up within the window it
-// needs; that frame is owed again, and the line no longer proves its own.
-TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheFramesGivenUpWithinIt) {
-  for (const bool farEnough : {false, true}) {
-    SCOPED_TRACE(farEnough ? "A given up within the window the line needs" : "A too old");
+// every owed frame, or a late line a retry takes, may be the answer of any
+// frame the last give-up gave up within the lateness cap (2 s), however short
+// the lateness it shows from the frames owed now: a controller 650 ms late
+// answers A's frame 400 ms after B's. That frame is owed again, and the line no
+// longer proves its own.
+struct RevivalCase {
+  const char* what;
+  uint32_t aSent;  // A's frame, given up when B's read began; 0: none
+  uint32_t bSent;  // B's first frame; its retry 56 ms later
+  uint32_t line;
+  bool proven;
+  bool retry = true;   // B's retry takes the line; else its first frame does
+  uint32_t heard = 0;  // the lateness the port heard before A, if any
+};
+
+TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheLastGiveUpWithinTheCap) {
+  const RevivalCase cases[] = {
+      {"A within the window the line's lateness from B needs", 150, 300, 700, false},
+      {"A beyond that window, within the cap", 50, 300, 700, false},
+      {"A beyond the cap", 50, 2100, 2500, true},
+      {"a late line a retry takes, A given up before the read", 50, 300, 380, false},
+      {"nothing given up: the retry's line is B's own", 0, 300, 380, true},
+      {"a line beyond the window that B's first frame takes", 50, 300, 500, false, false},
+      {"a late line a retry takes, as late as the port has heard", 150, 300, 380, true, true, 80},
+  };
+  for (const RevivalCase& c : cases) {
+    SCOPED_TRACE(c.what);
     LineLedger l{};
     LineFacts f;
     f.timeoutMs = kTimeoutMs;
@@ -310,18 +332,60 @@ TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheFramesGivenUpWithinIt) {
       OnLineEvent(l, LineEvent::kFrameSent, s);
       OnLineEvent(l, LineEvent::kReplyFailed, at(now + 55));
     };
-    const uint32_t a = farEnough ? 150 : 50;
-    sent(a, kFirst, "N01TB*");
-    at(300).givesUp = true;
-    OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
-    f.givesUp = false;
-    sent(300, kFirst, "N02TB*");
-    sent(356, kAgain, "N02TB*");
-    // 400 ms after B's first frame: a window of 600 reaches back to 100.
-    at(0).lineTick = 700;
+    if (c.heard != 0) {
+      sent(10, kFirst, "N05TB*");
+      at(10 + c.heard).linesBegun = 1;
+      OnLineEvent(l, LineEvent::kBytesHeard, f);
+      f.linesBegun = 0;
+    }
+    if (c.aSent != 0) {
+      sent(c.aSent, kFirst, "N01TB*");
+      at(c.bSent).givesUp = true;
+      OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
+      f.givesUp = false;
+    }
+    sent(c.bSent, kFirst, "N02TB*");
+    if (c.retry) sent(c.bSent + 56, kAgain, "N02TB*");
+    at(0).lineTick = c.line;
     OnLineEvent(l, LineEvent::kReplyRead, f);
-    EXPECT_EQ(LineProven(l), !farEnough);
+    EXPECT_EQ(LineProven(l), c.proven);
   }
+}
+
+// A controller 500 ms late answers two reads back: A's frame was given up when
+// C's read began, C's when B's did. The line B's retry takes is A's answer; it
+// answers A, not C, and the window covers the 500 ms.
+TEST(LineLedgerEvents, AnUnexplainedLineAnswersTheOldestFrameOfEveryGiveUp) {
+  LineLedger l{};
+  LineFacts f;
+  f.timeoutMs = kTimeoutMs;
+  const auto at = [&f](uint32_t now) -> LineFacts& {
+    f.now = now;
+    f.givesUp = false;
+    return f;
+  };
+  const auto sent = [&](uint32_t now, FrameKind kind, const char* frame, bool givesUp) {
+    if (givesUp) {
+      at(now).givesUp = true;
+      OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
+    }
+    LineFacts& s = at(now);
+    s.kind = kind;
+    s.frame = frame;
+    s.length = 6;
+    OnLineEvent(l, LineEvent::kFrameSent, s);
+    OnLineEvent(l, LineEvent::kReplyFailed, at(now + 55));
+  };
+  sent(100, kFirst, "N01TB*", false);
+  sent(200, kFirst, "N03TB*", true);
+  sent(256, kAgain, "N03TB*", false);
+  sent(400, kFirst, "N02TB*", true);
+  sent(456, kAgain, "N02TB*", false);
+  at(0).lineTick = 600;
+  OnLineEvent(l, LineEvent::kReplyRead, f);
+  EXPECT_FALSE(LineProven(l));
+  OnLineEvent(l, LineEvent::kReplyTaken, f);
+  EXPECT_GE(LateWindow(l, kTimeoutMs), 500u + 250u);  // the lateness and half of it
 }
 
 }  // namespace
