@@ -289,12 +289,49 @@ TEST(LineRulesClose, AnswersOwedAreWaitedForBeforeTheClose) {
                                "LDIYY> AwaitQuietLine() late bytes discarded: 7"}));
 }
 
-// The ledger alone, at explicit times: a line later than the late window for
-// every owed frame, or a late line a retry takes, may be the answer of any
-// frame the last give-up gave up within the lateness cap (2 s), however short
-// the lateness it shows from the frames owed now: a controller 650 ms late
-// answers A's frame 400 ms after B's. That frame is owed again, and the line no
-// longer proves its own.
+// The ledger alone, event by event at explicit times.
+class LedgerScript {
+ public:
+  LineLedger ledger{};
+
+  // A frame that gets no line in its window (55 ms), after a give-up if asked.
+  void Unanswered(uint32_t now, FrameKind kind, const char* frame, bool givesUp = false) {
+    if (givesUp) {
+      At(now).givesUp = true;
+      OnLineEvent(ledger, LineEvent::kQuietWaitEnded, facts_);
+    }
+    LineFacts& sent = At(now);
+    sent.kind = kind;
+    sent.frame = frame;
+    sent.length = 6;
+    OnLineEvent(ledger, LineEvent::kFrameSent, sent);
+    OnLineEvent(ledger, LineEvent::kReplyFailed, At(now + 55));
+  }
+  void LineHeard(uint32_t now) {
+    At(now).linesBegun = 1;
+    OnLineEvent(ledger, LineEvent::kBytesHeard, facts_);
+  }
+  void LineRead(uint32_t lineTick) {
+    At(0).lineTick = lineTick;
+    OnLineEvent(ledger, LineEvent::kReplyRead, facts_);
+  }
+  void LineTaken() { OnLineEvent(ledger, LineEvent::kReplyTaken, At(0)); }
+
+ private:
+  LineFacts& At(uint32_t now) {
+    facts_ = LineFacts{};
+    facts_.timeoutMs = kTimeoutMs;
+    facts_.now = now;
+    return facts_;
+  }
+  LineFacts facts_{};
+};
+
+// A line later than the late window for every owed frame, or a late line a
+// retry takes, may be the answer of any frame given up within the lateness cap
+// (2 s), however short the lateness it shows from the frames owed now: a
+// controller 650 ms late answers A's frame 400 ms after B's. That frame is owed
+// again, and the line no longer proves its own.
 struct RevivalCase {
   const char* what;
   uint32_t aSent;  // A's frame, given up when B's read began; 0: none
@@ -305,7 +342,7 @@ struct RevivalCase {
   uint32_t heard = 0;  // the lateness the port heard before A, if any
 };
 
-TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheLastGiveUpWithinTheCap) {
+TEST(LineLedgerEvents, ALineNoOwedFrameExplainsRevivesWhatWasGivenUpWithinTheCap) {
   const RevivalCase cases[] = {
       {"A within the window the line's lateness from B needs", 150, 300, 700, false},
       {"A beyond that window, within the cap", 50, 300, 700, false},
@@ -317,38 +354,16 @@ TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheLastGiveUpWithinTheCap) 
   };
   for (const RevivalCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LineLedger l{};
-    LineFacts f;
-    f.timeoutMs = kTimeoutMs;
-    const auto at = [&f](uint32_t now) -> LineFacts& {
-      f.now = now;
-      return f;
-    };
-    const auto sent = [&](uint32_t now, FrameKind kind, const char* frame) {
-      LineFacts& s = at(now);
-      s.kind = kind;
-      s.frame = frame;
-      s.length = 6;
-      OnLineEvent(l, LineEvent::kFrameSent, s);
-      OnLineEvent(l, LineEvent::kReplyFailed, at(now + 55));
-    };
+    LedgerScript script;
     if (c.heard != 0) {
-      sent(10, kFirst, "N05TB*");
-      at(10 + c.heard).linesBegun = 1;
-      OnLineEvent(l, LineEvent::kBytesHeard, f);
-      f.linesBegun = 0;
+      script.Unanswered(10, kFirst, "N05TB*");
+      script.LineHeard(10 + c.heard);
     }
-    if (c.aSent != 0) {
-      sent(c.aSent, kFirst, "N01TB*");
-      at(c.bSent).givesUp = true;
-      OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
-      f.givesUp = false;
-    }
-    sent(c.bSent, kFirst, "N02TB*");
-    if (c.retry) sent(c.bSent + 56, kAgain, "N02TB*");
-    at(0).lineTick = c.line;
-    OnLineEvent(l, LineEvent::kReplyRead, f);
-    EXPECT_EQ(LineProven(l), c.proven);
+    if (c.aSent != 0) script.Unanswered(c.aSent, kFirst, "N01TB*");
+    script.Unanswered(c.bSent, kFirst, "N02TB*", c.aSent != 0);
+    if (c.retry) script.Unanswered(c.bSent + 56, kAgain, "N02TB*");
+    script.LineRead(c.line);
+    EXPECT_EQ(LineProven(script.ledger), c.proven);
   }
 }
 
@@ -356,36 +371,16 @@ TEST(LineLedgerEvents, ALineLaterThanTheWindowRevivesTheLastGiveUpWithinTheCap) 
 // C's read began, C's when B's did. The line B's retry takes is A's answer; it
 // answers A, not C, and the window covers the 500 ms.
 TEST(LineLedgerEvents, AnUnexplainedLineAnswersTheOldestFrameOfEveryGiveUp) {
-  LineLedger l{};
-  LineFacts f;
-  f.timeoutMs = kTimeoutMs;
-  const auto at = [&f](uint32_t now) -> LineFacts& {
-    f.now = now;
-    f.givesUp = false;
-    return f;
-  };
-  const auto sent = [&](uint32_t now, FrameKind kind, const char* frame, bool givesUp) {
-    if (givesUp) {
-      at(now).givesUp = true;
-      OnLineEvent(l, LineEvent::kQuietWaitEnded, f);
-    }
-    LineFacts& s = at(now);
-    s.kind = kind;
-    s.frame = frame;
-    s.length = 6;
-    OnLineEvent(l, LineEvent::kFrameSent, s);
-    OnLineEvent(l, LineEvent::kReplyFailed, at(now + 55));
-  };
-  sent(100, kFirst, "N01TB*", false);
-  sent(200, kFirst, "N03TB*", true);
-  sent(256, kAgain, "N03TB*", false);
-  sent(400, kFirst, "N02TB*", true);
-  sent(456, kAgain, "N02TB*", false);
-  at(0).lineTick = 600;
-  OnLineEvent(l, LineEvent::kReplyRead, f);
-  EXPECT_FALSE(LineProven(l));
-  OnLineEvent(l, LineEvent::kReplyTaken, f);
-  EXPECT_GE(LateWindow(l, kTimeoutMs), 500u + 250u);  // the lateness and half of it
+  LedgerScript script;
+  script.Unanswered(100, kFirst, "N01TB*");
+  script.Unanswered(200, kFirst, "N03TB*", true);
+  script.Unanswered(256, kAgain, "N03TB*");
+  script.Unanswered(400, kFirst, "N02TB*", true);
+  script.Unanswered(456, kAgain, "N02TB*");
+  script.LineRead(600);
+  EXPECT_FALSE(LineProven(script.ledger));
+  script.LineTaken();
+  EXPECT_GE(LateWindow(script.ledger, kTimeoutMs), 500u + 250u);  // the lateness and half of it
 }
 
 }  // namespace
