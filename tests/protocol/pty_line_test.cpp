@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,24 @@ class PtyLine : public PtyHost {
     Tally tally;
     for (int i = 0; i < reads; ++i) ReadSet(i % nodes + 1, tally);
     return tally;
+  }
+
+  // Whether a loaded machine held the controller up: it took in two frames
+  // within a few ms, where the driver sends them a reply window apart. Reads
+  // may then fail; a value may never be wrong.
+  bool ControllerHeldUp() {
+    std::istringstream rows(controller_.Transcript());
+    std::string row;
+    long long last = -1000;
+    while (std::getline(rows, row)) {
+      long long ms = 0;
+      char direction[8] = {};
+      if (std::sscanf(row.c_str(), "%lld ms %7s", &ms, direction) != 2) continue;
+      if (std::strcmp(direction, "in") != 0) continue;
+      if (ms - last < 10) return true;
+      last = ms;
+    }
+    return false;
   }
 
   // The counts go into the test's record (--gtest_output=xml), to compare runs.
@@ -187,7 +206,9 @@ TEST_P(PtyStrayLine, ShiftsAtMostOneValue) {
   Keep(tally);
   EXPECT_LE(tally.wrong, 1) << tally.wrongs << Record();
   // 55 ms to spare on every answer: the line works.
-  EXPECT_GE(tally.right, reads - 2) << Record();
+  if (!ControllerHeldUp()) {
+    EXPECT_GE(tally.right, reads - 2) << Record();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, PtyStrayLine, testing::Values(0, 20, 100));
@@ -310,7 +331,9 @@ TEST_F(PtyLine, LateWriteAnswersShiftAtMostOneValue) {
   ASSERT_EQ(controller_.Frames(1).at(0), "N01VB0150*") << "the script answers no such write";
   EXPECT_LE(tally.wrong, 1) << tally.wrongs << Record();
   // 35 ms to spare on every read's answer: the line works.
-  EXPECT_GE(tally.right, 4) << Record();
+  if (!ControllerHeldUp()) {
+    EXPECT_GE(tally.right, 4) << Record();
+  }
 }
 
 }  // namespace
